@@ -1,0 +1,89 @@
+#include "door/door_file.h"
+
+namespace door {
+
+using text::CopyPiece;
+using text::FindPiece;
+using text::JoinText;
+using text::ReadNumberLine;
+using text::ReadTextLine;
+using text::TakeIoResult;
+using text::UpperCaseText;
+
+namespace {
+
+bool ReadLine(text::TextFile& source, ShortString& line) {
+  line = ReadTextLine(source);
+  return TakeIoResult() == host::kIoOk;
+}
+
+// Doors that end lines at LF alone would otherwise let a caller's name start a line of its own,
+// and so choose what the door reads as the security level.
+ShortString WithoutLineFeeds(const ShortString& text) {
+  ShortString safe = text;
+  for (std::size_t i = 0; i < safe.Length(); ++i) {
+    if (safe.At(i) == '\n') safe.Set(i, ' ');
+  }
+  return safe;
+}
+
+void WriteLine(text::TextFile& target, const ShortString& line) {
+  text::WriteTextLine(target, WithoutLineFeeds(line));
+}
+
+}  // namespace
+
+bool ReadDoorFile(text::TextFile& source, DoorFields& fields) {
+  ShortString unused;
+  if (!ReadLine(source, unused)) return false;
+
+  if (!ReadLine(source, fields.UserLastName)) return false;
+  fields.UserLastName = UpperCaseText(fields.UserLastName);
+  std::uint16_t blank = FindPiece(" ", fields.UserLastName);
+  if (blank > 0) {
+    fields.UserLastName = CopyPiece(fields.UserLastName, static_cast<std::int16_t>(blank),
+                                    static_cast<std::int16_t>(fields.UserLastName.Length()));
+  }
+
+  if (!ReadLine(source, unused)) return false;
+  if (!ReadLine(source, fields.UserFirstName)) return false;
+
+  if (!ReadLine(source, fields.SpeedLine)) return false;
+  fields.SpeedLine = JoinText(fields.SpeedLine, " BAUD,N,8,1");
+
+  if (!ReadLine(source, fields.PortLine)) return false;
+  fields.PortLine = JoinText("COM", fields.PortLine);
+
+  if (!ReadLine(source, fields.MinutesLeft)) return false;
+  if (fields.MinutesLeft.Length() == 1) fields.MinutesLeft = JoinText("  ", fields.MinutesLeft);
+  if (fields.MinutesLeft.Length() == 2) fields.MinutesLeft = JoinText(" ", fields.MinutesLeft);
+
+  for (int line = 8; line <= 10; ++line) {
+    if (!ReadLine(source, unused)) return false;
+  }
+
+  std::int32_t level = ReadNumberLine(source);
+  if (TakeIoResult() != host::kIoOk) return false;
+  // Low 16 bits as two's complement, with no range test: 65535 is -1.
+  fields.SecurityLevel = static_cast<std::int16_t>(static_cast<std::uint16_t>(level));
+  return true;
+}
+
+void WriteDoorInfo(text::TextFile& target, const BoardSettings& settings,
+                   const DoorFields& fields) {
+  WriteLine(target, settings.BbsName);
+  WriteLine(target, settings.SysopFirstName);
+  WriteLine(target, settings.SysopLastName);
+  WriteLine(target, fields.PortLine);
+  WriteLine(target, fields.SpeedLine);
+  WriteLine(target, " 0");
+  WriteLine(target, fields.UserFirstName);
+  WriteLine(target, fields.UserLastName);
+  WriteLine(target, "");
+  WriteLine(target, " 1");
+  text::WriteNumber(target, fields.SecurityLevel);
+  text::WriteLineEnd(target);
+  WriteLine(target, fields.MinutesLeft);
+}
+
+}  // namespace door

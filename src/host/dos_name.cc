@@ -1,0 +1,43 @@
+#include "host/dos_name.h"
+
+namespace host {
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+IoCode TranslateDosName(const char* name, std::size_t length, DriveLookup lookup, char* out,
+                        std::size_t capacity, std::size_t& out_length) {
+  std::size_t used = 0;
+  std::size_t from = 0;
+  if (length >= 2 && name[1] == ':' && IsAsciiLetter(name[0])) {
+    char letter = name[0];
+    if (letter >= 'a') letter = static_cast<char>(letter - 'a' + 'A');
+    const char* root = lookup(letter);
+    if (root == nullptr || root[0] == '\0') return kPathNotFound;
+    for (; root[used] != '\0'; ++used) {
+      if (used + 1 >= capacity) return kPathNotFound;
+      out[used] = root[used];
+    }
+    from = 2;
+    // "C:NAME" is relative to the drive's current directory, which is its root for us.
+    bool rest_is_rooted = from < length && (name[from] == '\\' || name[from] == '/');
+    if (from < length && !rest_is_rooted && out[used - 1] != '/') {
+      if (used + 1 >= capacity) return kPathNotFound;
+      out[used++] = '/';
+    }
+  }
+  for (std::size_t i = from; i < length; ++i) {
+    char c = name[i];
+    // A NUL would silently cut the name short where the system reads it.
+    if (c == '\0' || used + 1 >= capacity) return kPathNotFound;
+    out[used++] = c == '\\' ? '/' : c;
+  }
+  out[used] = '\0';
+  out_length = used;
+  return kIoOk;
+}
+
+}  // namespace host

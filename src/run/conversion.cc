@@ -1,0 +1,178 @@
+#include "run/conversion.h"
+
+#include "door/door_file.h"
+#include "host/host.h"
+#include "run/version.h"
+#include "text/text_file.h"
+
+namespace run {
+
+using text::CloseTextFile;
+using text::ConsoleOutput;
+using text::ErrorSite;
+using text::ShortString;
+using text::TakeIoResult;
+
+namespace {
+
+constexpr int kInterruptStatus = 255;
+const ShortString kDefaultBbsName = "VORTALUX Bulletin Board System";
+
+// The run's program-wide state.
+Settings settings;
+door::DoorFields door_fields;
+text::TextFile source;
+text::TextFile target;
+
+void PrintLine(const ShortString& line, ErrorSite site) {
+  text::WriteTextLine(ConsoleOutput, line);
+  text::StopOnIoError(site);
+}
+
+void WriteThreeDigits(char* at, unsigned value) {
+  at[0] = static_cast<char>('0' + value / 100 % 10);
+  at[1] = static_cast<char>('0' + value / 10 % 10);
+  at[2] = static_cast<char>('0' + value % 10);
+}
+
+void WriteFourHex(char* at, std::uint16_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = "0123456789ABCDEF"[(value >> (12 - 4 * i)) & 0xF];
+}
+
+// Straight to the host: the console's own path is the one that failed.
+void PrintRunTimeErrorReport(text::IoCode code, ErrorSite where) {
+  char report[] = "Runtime error 000 at 0000:0000.\r\n";
+  WriteThreeDigits(report + 14, code);
+  WriteFourHex(report + 21, where.segment);
+  WriteFourHex(report + 26, where.offset);
+  host::Host& os = host::CurrentHost();
+  os.WriteBlock(os.StandardOutput(), reinterpret_cast<const std::uint8_t*>(report),
+                sizeof report - 1);
+}
+
+[[noreturn]] void StopWithRunTimeError(text::IoCode code, ErrorSite where) {
+  text::TakeIoResult();
+  CloseTextFile(ConsoleOutput);
+  TakeIoResult();
+  host::CurrentHost().ReleaseInterrupts();
+  PrintRunTimeErrorReport(code, where);
+  host::EndProcess(code);
+}
+
+void StopHook(text::IoCode code, ErrorSite where) { StopWithRunTimeError(code, where); }
+
+// The same end for every way out: the console written out, interrupts no longer taken, the status.
+[[noreturn]] void EndRun(int status) {
+  CloseTextFile(ConsoleOutput);
+  text::IoCode code = TakeIoResult();
+  // A console on a disk file gets its last lines only now; losing them is a failed console write.
+  if (code != host::kIoOk) StopWithRunTimeError(code, site::kEndOfProcess);
+  host::CurrentHost().ReleaseInterrupts();
+  host::EndProcess(status);
+}
+
+bool IsOnlyWord(const CommandText& command, const ShortString& word) {
+  return command.ArgumentCount() == 1 &&
+         text::CompareTexts(command.Argument(1), word) == text::TextOrder::kEqual;
+}
+
+void AnswerHelpOrVersion(const CommandText& command) {
+  if (IsOnlyWord(command, "--version")) {
+    PrintLine(text::JoinText("vxdorcnv ", ShortString(kVersion, sizeof kVersion - 1)),
+              site::kHelp);
+    EndRun(0);
+  }
+  if (!IsOnlyWord(command, "--help") && !IsOnlyWord(command, "-h") &&
+      !IsOnlyWord(command, "/?")) {
+    return;
+  }
+  static constexpr ShortString kHelpLines[] = {
+      "Usage: vxdorcnv /P directory /B board name /S sysop name",
+      "Reads VXDOORS.DAT in the current directory and writes DORINFO1.DEF into the directory.",
+      "  /P directory    where DORINFO1.DEF goes (default: the current directory)",
+      "  /B board name   the board's name, up to the next switch",
+      "  /S sysop name   the sysop's first and last name, up to the next switch",
+      "A DOS drive X: in the directory stands for $VXDORCNV_DRIVE_X, e.g.",
+      "  VXDORCNV_DRIVE_C=/srv/dos vxdorcnv /P C:\\DOORS\\DOOR1 /B My BBS /S Jo Sysop",
+      "Exit status 0 on success, 1 to 4 for a fatal error. See vxdorcnv(1).",
+  };
+  for (const ShortString& line : kHelpLines) PrintLine(line, site::kHelp);
+  EndRun(0);
+}
+
+void PrintUsageHintIfCalledFor() {
+  bool called_for = settings.SysopFirstName.Length() == 0 ||
+                    settings.SysopLastName.Length() == 0 ||
+                    settings.DropDirectory.Length() == 0 ||
+                    text::CompareTexts(settings.BbsName, kDefaultBbsName) == text::TextOrder::kEqual;
+  if (!called_for) return;
+  PrintLine("Useage example:", site::kUsageFirst);
+  PrintLine("VXDORCNV /P C:\\VX\\DOOR1 /B Quillan Marsh's BBS /S Rolf Anvik", site::kUsageSecond);
+  PrintLine("         {Write where}  {Your BBS Name}        {Sysop Name}", site::kUsageThird);
+}
+
+}  // namespace
+
+void RunConversion(const CommandText& command) {
+  text::OpenConsoleOutput();
+  text::SetRunTimeErrorStop(StopHook);
+  AnswerHelpOrVersion(command);
+
+  settings = Settings();
+  settings.BbsName = kDefaultBbsName;
+  ParseSwitches(command, settings);
+  PrintUsageHintIfCalledFor();
+
+  text::NameTextFile(source, "VXDOORS.DAT");
+  text::NameTextFile(target, text::JoinText(settings.DropDirectory, "DORINFO1.DEF"));
+
+  text::OpenForReading(source);
+  if (TakeIoResult() != host::kIoOk) FailRun(FatalError::kSourceNotFound);
+  PrintLine("Reading VXDOORS.DAT", site::kReading);
+  if (!door::ReadDoorFile(source, door_fields)) FailRun(FatalError::kSourceNotRead);
+  CloseTextFile(source);
+  if (TakeIoResult() != host::kIoOk) FailRun(FatalError::kSourceNotClosed);
+
+  text::CreateForWriting(target);
+  if (TakeIoResult() != host::kIoOk) FailRun(FatalError::kTargetNotWritten);
+  PrintLine("Writing DORINFO1.DEF", site::kWriting);
+  door::WriteDoorInfo(target, settings, door_fields);
+  CloseTextFile(target);
+  if (TakeIoResult() != host::kIoOk) FailRun(FatalError::kTargetNotWritten);
+
+  PrintLine("Finished!", site::kFinished);
+  PrintLine("Converted by vxdorcnv, from the vxdorcnv project.", site::kCredit);
+  PrintLine("Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.",
+            site::kAdvertisement);
+  EndRun(0);
+}
+
+void FailRun(FatalError error) {
+  switch (error) {
+    case FatalError::kSourceNotFound:
+      PrintLine("VXDOORS.DAT not found!", site::kFatalMessage);
+      break;
+    case FatalError::kSourceNotClosed:
+      PrintLine("Unable to read VXDOORS.DAT!", site::kFatalMessage);
+      break;
+    case FatalError::kTargetNotWritten:
+      PrintLine("Unable to create DORINFO.DEF!", site::kFatalMessage);
+      break;
+    case FatalError::kSourceNotRead:
+      PrintLine("An error occurred reading VXDOORS.DAT!", site::kFatalMessage);
+      break;
+  }
+  text::WriteText(ConsoleOutput, "Halting!");
+  text::WriteChar(ConsoleOutput, '\a');
+  text::WriteLineEnd(ConsoleOutput);
+  text::StopOnIoError(site::kHalting);
+  // The door files stay as they are; the system releases whatever is still open.
+  EndRun(static_cast<int>(error));
+}
+
+void EndOnInterrupt() {
+  text::AbandonFilesOnInterrupt();
+  host::EndProcess(kInterruptStatus);
+}
+
+}  // namespace run

@@ -1,0 +1,55 @@
+#pragma once
+// The command line: the command text, its words, and the switches /P, /B and /S that fill the
+// settings of the run.
+
+#include <cstddef>
+
+#include "door/door_file.h"
+#include "text/short_string.h"
+
+namespace run {
+
+using text::ShortString;
+
+struct Settings : door::BoardSettings {
+  // Empty for the current directory; otherwise ends in "\".
+  ShortString DropDirectory;
+};
+
+// The text behind the program's name: the arguments as if joined by single blanks. Words are runs
+// of bytes above 32; every byte from 0 to 32 separates them, and nothing quotes.
+class CommandText {
+ public:
+  // The arguments after the program's name; they must outlive the CommandText.
+  CommandText(int count, const char* const* arguments)
+      : arguments_(arguments), argument_count_(count > 0 ? static_cast<std::size_t>(count) : 0) {}
+  // One text of count bytes, which may hold any byte.
+  CommandText(const char* bytes, std::size_t count)
+      : single_(bytes), single_count_(count), argument_count_(1) {}
+
+  // Where the next word is looked for; a fresh Cursor stands before the first word.
+  struct Cursor {
+    std::size_t part = 0;
+    std::size_t offset = 0;
+  };
+  // The word after at, cut to 255 bytes; false when the text is used up.
+  bool NextWord(Cursor& at, ShortString& word) const;
+
+  std::size_t ArgumentCount() const;
+  // The n-th word, from 1; the empty text for any n outside 1 to ArgumentCount().
+  ShortString Argument(std::size_t n) const;
+
+ private:
+  std::size_t PartLength(std::size_t part) const;
+  const char* PartBytes(std::size_t part) const;
+
+  const char* const* arguments_ = nullptr;
+  const char* single_ = nullptr;
+  std::size_t single_count_ = 0;
+  std::size_t argument_count_ = 0;
+};
+
+// Overwrites the settings from the switches of command; expects the defaults in place.
+void ParseSwitches(const CommandText& command, Settings& settings);
+
+}  // namespace run

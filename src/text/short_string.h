@@ -1,0 +1,53 @@
+#pragma once
+// ShortString, a text of at most 255 bytes held by value, and the operations the program applies
+// to texts. Nothing here allocates or fails: a result that would be longer keeps its first 255.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace text {
+
+class ShortString {
+ public:
+  static constexpr std::size_t kCapacity = 255;
+
+  constexpr ShortString() = default;
+  constexpr ShortString(const char* bytes, std::size_t count) { Append(bytes, count); }
+  // Literals of the program convert without ceremony; their terminating NUL is not part of them.
+  template <std::size_t N>
+  constexpr ShortString(const char (&literal)[N]) : ShortString(literal, N - 1) {}
+
+  constexpr std::size_t Length() const { return length_; }
+  constexpr const char* Bytes() const { return bytes_; }
+  // 0-based; index must be below Length().
+  constexpr char At(std::size_t index) const { return bytes_[index]; }
+  constexpr bool IsFull() const { return length_ == kCapacity; }
+
+  // Drops what does not fit.
+  constexpr void Append(char c) {
+    if (length_ < kCapacity) bytes_[length_++] = c;
+  }
+  constexpr void Append(const char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count && length_ < kCapacity; ++i) bytes_[length_++] = bytes[i];
+  }
+  constexpr void Set(std::size_t index, char c) { bytes_[index] = c; }
+
+ private:
+  std::uint8_t length_ = 0;
+  char bytes_[kCapacity] = {};
+};
+
+enum class TextOrder : std::int8_t { kLess = -1, kEqual = 0, kGreater = 1 };
+
+ShortString JoinText(const ShortString& first, const ShortString& second);
+// 1-based start; a start below 1 counts as 1, a negative count as 0; the end of text cuts short.
+ShortString CopyPiece(const ShortString& text, std::int16_t start, std::int16_t count);
+// 1-based position of the first occurrence of pattern in text, 0 when absent; 1 for an empty one.
+std::uint16_t FindPiece(const ShortString& pattern, const ShortString& text);
+// Bytes compared as unsigned values; a proper prefix is the lesser.
+TextOrder CompareTexts(const ShortString& first, const ShortString& second);
+// Only a to z change; bytes from 0x80 up stay as they are.
+char UpperCaseChar(char c);
+ShortString UpperCaseText(const ShortString& text);
+
+}  // namespace text

@@ -1,0 +1,314 @@
+#include "text/text_file.h"
+
+namespace text {
+
+TextFile ConsoleOutput;
+
+namespace {
+
+constexpr std::uint8_t kCarriageReturn = 0x0D;
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::uint8_t kEndOfText = 0x1A;
+constexpr std::size_t kNumberWindow = 32;
+constexpr int kEnd = -1;
+
+host::Host& Os() { return host::CurrentHost(); }
+
+// The next byte, or kEnd. A 0x1A ends the readable text for good: DOS editors put one after the
+// last line, and whatever stands behind it is no longer part of the file.
+int PeekByte(TextFile& file) {
+  if (file.at_end) return kEnd;
+  if (file.position == file.count) {
+    host::Transfer got = Os().ReadBlock(file.handle, file.buffer, kTextFileBuffer);
+    file.position = 0;
+    file.count = 0;
+    if (got.code != host::kIoOk) {
+      SetIoResult(got.code);
+      file.at_end = true;
+      return kEnd;
+    }
+    if (got.count == 0) {
+      file.at_end = true;
+      return kEnd;
+    }
+    file.count = static_cast<std::uint8_t>(got.count);
+  }
+  std::uint8_t byte = file.buffer[file.position];
+  if (byte == kEndOfText) {
+    file.at_end = true;
+    return kEnd;
+  }
+  return byte;
+}
+
+void Consume(TextFile& file) { ++file.position; }
+
+bool MayRead(TextFile& file) {
+  if (IoResultPending()) return false;
+  if (file.mode != FileMode::kReading) {
+    SetIoResult(host::kFileNotOpenForInput);
+    return false;
+  }
+  return true;
+}
+
+void MarkLost(TextFile& file, IoCode code) {
+  file.incomplete = true;
+  if (file.lost_code == host::kIoOk) file.lost_code = code;
+}
+
+bool MayWrite(TextFile& file) {
+  if (IoResultPending()) {
+    // The file would miss these bytes; it must not replace a complete one later.
+    if (file.mode == FileMode::kWriting) MarkLost(file, PendingIoResult());
+    return false;
+  }
+  if (file.mode != FileMode::kWriting) {
+    SetIoResult(host::kFileNotOpenForOutput);
+    return false;
+  }
+  return true;
+}
+
+// The buffer is emptied whether or not the host took it: a failed block is lost, and the pending
+// code keeps later writes from pretending otherwise.
+void HandOver(TextFile& file) {
+  if (file.count == 0) return;
+  std::size_t offered = file.count;
+  file.count = 0;
+  host::Transfer put = Os().WriteBlock(file.handle, file.buffer, offered);
+  IoCode code = put.code;
+  if (code == host::kIoOk && file.kind == host::FileKind::kDisk && put.count < offered) {
+    code = host::kDiskWriteError;
+  }
+  if (code != host::kIoOk) {
+    SetIoResult(code);
+    MarkLost(file, code);
+  }
+}
+
+void PutByte(TextFile& file, std::uint8_t byte) {
+  file.buffer[file.count++] = byte;
+  if (file.count == kTextFileBuffer) HandOver(file);
+}
+
+bool IsValidName(const ShortString& name) { return name.Length() <= kMaxFileName; }
+
+bool ConvertNumber(const char* digits, std::size_t length, std::int32_t& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < length && (digits[i] == '+' || digits[i] == '-')) negative = digits[i++] == '-';
+  bool hexadecimal = i < length && digits[i] == '$';
+  if (hexadecimal) ++i;
+  if (i == length) return false;
+  std::uint64_t magnitude = 0;
+  for (; i < length; ++i) {
+    char c = digits[i];
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (hexadecimal && c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else if (hexadecimal && c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else {
+      return false;
+    }
+    magnitude = magnitude * (hexadecimal ? 16 : 10) + digit;
+    if (magnitude > (hexadecimal ? 0xFFFFFFFFull : 2147483647ull)) return false;
+  }
+  // Hexadecimal is the 32 bits as two's complement, so $FFFFFFFF is -1 and -$80000000 wraps.
+  std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
+  if (negative) bits = 0u - bits;
+  value = static_cast<std::int32_t>(bits);
+  return true;
+}
+
+}  // namespace
+
+void OpenConsoleOutput() {
+  ConsoleOutput.handle = Os().StandardOutput();
+  ConsoleOutput.kind = Os().KindOf(ConsoleOutput.handle);
+  ConsoleOutput.mode = FileMode::kWriting;
+  ConsoleOutput.count = 0;
+  ConsoleOutput.incomplete = false;
+  ConsoleOutput.lost_code = host::kIoOk;
+}
+
+void NameTextFile(TextFile& file, const ShortString& name) { file.name = name; }
+
+void OpenForReading(TextFile& file) {
+  if (!IsValidName(file.name)) {
+    SetIoResult(host::kPathNotFound);
+    return;
+  }
+  host::Handle handle = host::kNoHandle;
+  IoCode code = Os().OpenExisting(file.name.Bytes(), file.name.Length(), handle);
+  if (code != host::kIoOk) {
+    SetIoResult(code);
+    return;
+  }
+  file.handle = handle;
+  file.mode = FileMode::kReading;
+  file.kind = host::FileKind::kDisk;
+  file.at_end = false;
+  file.count = 0;
+  file.position = 0;
+}
+
+void CreateForWriting(TextFile& file) {
+  if (!IsValidName(file.name)) {
+    SetIoResult(host::kPathNotFound);
+    return;
+  }
+  host::Handle handle = host::kNoHandle;
+  host::FileKind kind = host::FileKind::kDisk;
+  IoCode code = Os().CreateTruncated(file.name.Bytes(), file.name.Length(), handle, kind);
+  if (code != host::kIoOk) {
+    SetIoResult(code);
+    return;
+  }
+  file.handle = handle;
+  file.kind = kind;
+  file.mode = FileMode::kWriting;
+  file.incomplete = false;
+  file.lost_code = host::kIoOk;
+  file.count = 0;
+}
+
+void CloseTextFile(TextFile& file) {
+  if (file.mode == FileMode::kClosed) {
+    SetIoResult(host::kFileNotOpen);
+    return;
+  }
+  if (file.mode == FileMode::kWriting) {
+    HandOver(file);
+    bool keep = !file.incomplete;
+    IoCode code = Os().Close(file.handle, keep);
+    if (code != host::kIoOk) {
+      SetIoResult(code);
+    } else if (!keep && !IoResultPending()) {
+      // The failure was taken before the close, but the file still did not take its name.
+      SetIoResult(file.lost_code);
+    }
+  } else {
+    // Nothing read can be lost by closing; its answer does not matter.
+    Os().Close(file.handle, false);
+  }
+  file.mode = FileMode::kClosed;
+  file.handle = host::kNoHandle;
+  file.count = 0;
+}
+
+ShortString ReadText(TextFile& file) {
+  ShortString text;
+  if (!MayRead(file)) return text;
+  while (!text.IsFull()) {
+    int byte = PeekByte(file);
+    if (byte == kEnd || byte == kCarriageReturn) break;
+    text.Append(static_cast<char>(byte));
+    Consume(file);
+  }
+  return text;
+}
+
+void SkipLine(TextFile& file) {
+  if (!MayRead(file)) return;
+  for (;;) {
+    int byte = PeekByte(file);
+    if (byte == kEnd) return;
+    Consume(file);
+    if (byte == kCarriageReturn) break;
+  }
+  if (PeekByte(file) == kLineFeed) Consume(file);
+}
+
+std::int32_t ReadNumber(TextFile& file) {
+  if (!MayRead(file)) return 0;
+  int byte = PeekByte(file);
+  while (byte != kEnd && byte <= 0x20) {
+    Consume(file);
+    byte = PeekByte(file);
+  }
+  if (byte == kEnd) return 0;
+  char digits[kNumberWindow];
+  std::size_t length = 0;
+  while (byte != kEnd && byte > 0x20) {
+    if (length < kNumberWindow) digits[length++] = static_cast<char>(byte);
+    Consume(file);
+    byte = PeekByte(file);
+  }
+  std::int32_t value = 0;
+  if (!ConvertNumber(digits, length, value)) {
+    SetIoResult(host::kInvalidNumericFormat);
+    return 0;
+  }
+  return value;
+}
+
+ShortString ReadTextLine(TextFile& file) {
+  ShortString text = ReadText(file);
+  SkipLine(file);
+  return text;
+}
+
+std::int32_t ReadNumberLine(TextFile& file) {
+  std::int32_t value = ReadNumber(file);
+  SkipLine(file);
+  return value;
+}
+
+void WriteText(TextFile& file, const ShortString& text) {
+  if (!MayWrite(file)) return;
+  for (std::size_t i = 0; i < text.Length(); ++i) {
+    PutByte(file, static_cast<std::uint8_t>(text.At(i)));
+    // A failed block stops the rest of the text, as any later write would be.
+    if (IoResultPending()) return;
+  }
+}
+
+void WriteChar(TextFile& file, char c) {
+  if (!MayWrite(file)) return;
+  PutByte(file, static_cast<std::uint8_t>(c));
+}
+
+void WriteNumber(TextFile& file, std::int32_t value) {
+  if (!MayWrite(file)) return;
+  char digits[11];
+  std::size_t length = 0;
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  do {
+    digits[length++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  ShortString text;
+  if (value < 0) text.Append('-');
+  while (length > 0) text.Append(digits[--length]);
+  WriteText(file, text);
+}
+
+void WriteLineEnd(TextFile& file) {
+  if (!MayWrite(file)) return;
+  PutByte(file, kCarriageReturn);
+  if (IoResultPending()) return;
+  PutByte(file, kLineFeed);
+  if (file.kind == host::FileKind::kDevice && !IoResultPending()) HandOver(file);
+}
+
+void WriteTextLine(TextFile& file, const ShortString& text) {
+  WriteText(file, text);
+  WriteLineEnd(file);
+}
+
+void AbandonFilesOnInterrupt() {
+  host::Host& os = Os();
+  os.RemoveUnfinished();
+  // Only what the buffer certainly holds; the interrupted code may be in the middle of a write.
+  std::size_t count = ConsoleOutput.count;
+  if (ConsoleOutput.mode == FileMode::kWriting && count > 0 && count <= kTextFileBuffer) {
+    os.WriteBlock(ConsoleOutput.handle, ConsoleOutput.buffer, count);
+  }
+}
+
+}  // namespace text

@@ -1,0 +1,68 @@
+#pragma once
+// TextFile: a line-oriented text file with its own 128-byte buffer, read and written through the
+// host in blocks. Every failure goes to the pending I/O result; while a code is pending, reads and
+// writes on every TextFile do nothing.
+
+#include <cstdint>
+
+#include "host/host.h"
+#include "text/io_result.h"
+#include "text/short_string.h"
+
+namespace text {
+
+inline constexpr std::size_t kTextFileBuffer = 128;
+// Longer names are refused rather than cut, so that a file never appears under a wrong name.
+inline constexpr std::size_t kMaxFileName = 79;
+
+enum class FileMode : std::uint8_t { kClosed, kReading, kWriting };
+
+// The fields belong to the operations below; callers only name, open, read, write and close.
+struct TextFile {
+  ShortString name;
+  FileMode mode = FileMode::kClosed;
+  host::FileKind kind = host::FileKind::kDisk;
+  host::Handle handle = host::kNoHandle;
+  // Reading: the end of the file or a 0x1A was met; nothing more is ever read.
+  bool at_end = false;
+  // Writing: bytes were lost (a failed block, or a write dropped for a pending code); the file
+  // must not take its name at closing. lost_code is the failure that lost them.
+  bool incomplete = false;
+  IoCode lost_code = 0;
+  std::uint8_t count = 0;     // bytes in the buffer
+  std::uint8_t position = 0;  // reading: the next byte to hand out
+  std::uint8_t buffer[kTextFileBuffer] = {};
+};
+
+// Standard output, in writing mode once OpenConsoleOutput has run.
+extern TextFile ConsoleOutput;
+void OpenConsoleOutput();
+
+void NameTextFile(TextFile& file, const ShortString& name);
+void OpenForReading(TextFile& file);
+// An existing file of the name is replaced only when CloseTextFile finds every write succeeded.
+void CreateForWriting(TextFile& file);
+void CloseTextFile(TextFile& file);
+
+// Up to the next CR or the end, at most 255 bytes; the CR is not consumed.
+ShortString ReadText(TextFile& file);
+// Past the next CR, and an LF right after it.
+void SkipLine(TextFile& file);
+// Skips bytes 0x00 to 0x20, then converts the first 32 bytes of the word that follows:
+// [+-] digits or [+-] $ hex digits. On a malformed word: 106 pending and 0.
+std::int32_t ReadNumber(TextFile& file);
+ShortString ReadTextLine(TextFile& file);
+std::int32_t ReadNumberLine(TextFile& file);
+
+void WriteText(TextFile& file, const ShortString& text);
+void WriteChar(TextFile& file, char c);
+void WriteNumber(TextFile& file, std::int32_t value);
+// CR LF; a device also gets what has collected.
+void WriteLineEnd(TextFile& file);
+void WriteTextLine(TextFile& file, const ShortString& text);
+
+// For a signal handler: removes every unfinished replacement file and hands over what the console
+// holds. Async-signal-safe.
+void AbandonFilesOnInterrupt();
+
+}  // namespace text
