@@ -119,6 +119,8 @@ void RunConversion(const CommandText& command) {
   AnswerHelpOrVersion(command);
 
   settings = Settings();
+  source = text::TextFile();
+  target = text::TextFile();
   settings.BbsName = kDefaultBbsName;
   ParseSwitches(command, settings);
   PrintUsageHintIfCalledFor();

@@ -1,0 +1,105 @@
+#pragma once
+// An in-memory host for tests and fuzzers: files by exact name, standard output captured, every
+// request countable and failable, and the end of the process turned into a jump back to the test.
+
+#include <csetjmp>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace support {
+
+enum class Request { kOpen, kCreate, kRead, kWrite, kConsoleWrite, kClose };
+
+// Makes the occurrence-th request of its kind (from 1) fail with code; a write may first take
+// `taken` bytes of its block.
+struct Fault {
+  Request request;
+  int occurrence;
+  host::IoCode code;
+  std::size_t taken = 0;
+};
+
+struct BlockRecord {
+  std::string file;  // "" for standard output
+  std::size_t size;
+};
+
+class FakeHost final : public host::Host {
+ public:
+  // Disk files, by exact name; what a test reads back after the run.
+  std::map<std::string, std::string> files;
+  // Names that are devices: writes to them collect in device_output and are never short.
+  std::map<std::string, std::string> device_output;
+  std::string console;
+  host::FileKind console_kind = host::FileKind::kDevice;
+  std::vector<Fault> faults;
+  // Sizes the reads hand out in turn (cycled); empty means as much as asked.
+  std::vector<std::size_t> read_sizes;
+  // Every block handed over by a write, in order.
+  std::vector<BlockRecord> blocks;
+  bool interrupts_caught = false;
+  bool interrupts_released = false;
+  int unfinished_removed = 0;
+
+  int Count(Request request) const { return counts_[static_cast<int>(request)]; }
+  // Files opened or created and not closed.
+  std::size_t OpenHandles() const { return open_.size(); }
+
+  host::IoCode OpenExisting(const char* name, std::size_t length, host::Handle& handle) override;
+  host::IoCode CreateTruncated(const char* name, std::size_t length, host::Handle& handle,
+                               host::FileKind& kind) override;
+  host::Transfer ReadBlock(host::Handle handle, std::uint8_t* buffer,
+                           std::size_t capacity) override;
+  host::Transfer WriteBlock(host::Handle handle, const std::uint8_t* bytes,
+                            std::size_t count) override;
+  host::IoCode Close(host::Handle handle, bool keep) override;
+  host::Handle StandardOutput() override { return kStandardOutput; }
+  host::FileKind KindOf(host::Handle handle) override;
+  void RemoveUnfinished() override;
+  void CatchInterrupts(void (*)()) override { interrupts_caught = true; }
+  void ReleaseInterrupts() override { interrupts_released = true; }
+  [[noreturn]] void EndProcess(int status) override;
+
+  // Runs body with this host in place; returns the status the process ended with, or -1 when
+  // body returned without ending it.
+  template <typename Body>
+  int RunUntilEnd(Body body) {
+    std::jmp_buf end;
+    host::Host& previous = host::CurrentHost();
+    host::UseHost(*this);
+    end_ = &end;
+    if (setjmp(end) == 0) {
+      body();
+      status_ = -1;
+    }
+    end_ = nullptr;
+    host::UseHost(previous);
+    return status_;
+  }
+
+ private:
+  static constexpr host::Handle kStandardOutput = 1;
+  struct OpenFile {
+    std::string name;
+    bool writing;
+    bool device;
+    std::size_t position = 0;
+    std::string pending;  // a created disk file's bytes until it takes its name
+  };
+
+  // The code of a fault due now, or kIoOk; counts the request.
+  const Fault* Due(Request request);
+
+  int counts_[6] = {};
+  std::map<host::Handle, OpenFile> open_;
+  host::Handle next_handle_ = 5;
+  std::size_t next_read_size_ = 0;
+  std::jmp_buf* end_ = nullptr;
+  int status_ = -1;
+};
+
+}  // namespace support
