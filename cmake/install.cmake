@@ -1,0 +1,164 @@
+# Install rules and the Debian package for vxdorcnv.
+# Included from the top CMakeLists.txt once the vxdorcnv target exists; `cpack -G DEB` in the
+# build directory then writes vxdorcnv_<version>_<arch>.deb there.
+
+include(GNUInstallDirs)
+
+# The package's own name, not PROJECT_NAME: Debian wants the docs under the package's name.
+set(VXDORCNV_DOC_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/vxdorcnv")
+
+# The package date of the changelog entry below; it belongs to the entry, so that two builds
+# of one release make the same changelog.
+set(VXDORCNV_CHANGELOG_DATE "Tue, 22 Dec 2026 12:00:00 +0000")
+set(VXDORCNV_CHANGELOG_CHANGES "  * First release of the package.")
+set(VXDORCNV_MAINTAINER "vxdorcnv developers <vxdorcnv@example.org>")
+
+# Directories made by `make install` and by CPack's staging: a umask of 002 must not end up
+# as group-writable directories in the package, which lintian rejects.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set(vxdorcnv_doc_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+# --- Generated documents -------------------------------------------------------------------
+
+find_program(VXDORCNV_GZIP gzip REQUIRED)
+set(vxdorcnv_gen_dir "${PROJECT_BINARY_DIR}/install")
+
+# The copyright file is derived from LICENSE so that the two cannot drift apart.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE")
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" vxdorcnv_license)
+if(NOT vxdorcnv_license MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(.+)")
+  message(FATAL_ERROR "LICENSE: no \"Copyright (c) ...\" line followed by the licence text")
+endif()
+set(vxdorcnv_copyright_holder "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" vxdorcnv_license_text)
+# Machine-readable copyright format: the text indented by one blank, empty lines as " .".
+string(REPLACE "\n\n" "\n.\n" vxdorcnv_license_text "${vxdorcnv_license_text}")
+string(REPLACE "\n" "\n " vxdorcnv_license_text " ${vxdorcnv_license_text}")
+# Debian calls this licence text "Expat"; "MIT" names several different texts there.
+file(CONFIGURE OUTPUT "${vxdorcnv_gen_dir}/copyright" @ONLY CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: vxdorcnv
+Upstream-Contact: @VXDORCNV_MAINTAINER@
+
+Files: *
+Copyright: @vxdorcnv_copyright_holder@
+License: Expat
+@vxdorcnv_license_text@
+")
+
+# A native package (the version has no Debian revision) keeps its changelog as changelog.gz.
+file(CONFIGURE OUTPUT "${vxdorcnv_gen_dir}/changelog" @ONLY CONTENT
+"vxdorcnv (@PROJECT_VERSION@) unstable; urgency=medium
+
+@VXDORCNV_CHANGELOG_CHANGES@
+
+ -- @VXDORCNV_MAINTAINER@  @VXDORCNV_CHANGELOG_DATE@
+")
+
+# gzip -9n: best compression and no name or time stamp in the header, as Debian expects of
+# manual pages and changelogs; without -n every build would differ. gzip replaces the copy
+# by the .gz, so the copy is made again on each run.
+set(vxdorcnv_gz_files)
+foreach(vxdorcnv_doc IN ITEMS "${PROJECT_SOURCE_DIR}/doc/vxdorcnv.1"
+                              "${vxdorcnv_gen_dir}/changelog")
+  get_filename_component(vxdorcnv_doc_name "${vxdorcnv_doc}" NAME)
+  set(vxdorcnv_gz "${vxdorcnv_gen_dir}/gz/${vxdorcnv_doc_name}.gz")
+  add_custom_command(
+    OUTPUT "${vxdorcnv_gz}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${vxdorcnv_doc}" "${vxdorcnv_gen_dir}/gz/${vxdorcnv_doc_name}"
+    COMMAND "${VXDORCNV_GZIP}" -9nf "${vxdorcnv_gen_dir}/gz/${vxdorcnv_doc_name}"
+    DEPENDS "${vxdorcnv_doc}"
+    COMMENT "Compressing ${vxdorcnv_doc_name}"
+    VERBATIM)
+  list(APPEND vxdorcnv_gz_files "${vxdorcnv_gz}")
+endforeach()
+add_custom_target(vxdorcnv_compressed_docs ALL DEPENDS ${vxdorcnv_gz_files})
+
+# --- Install rules -------------------------------------------------------------------------
+
+install(TARGETS vxdorcnv RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# A plain strip keeps the compiler's .comment section; Debian's own tools drop it too.
+find_program(VXDORCNV_OBJCOPY NAMES "${CMAKE_OBJCOPY}" objcopy)
+if(VXDORCNV_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${VXDORCNV_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:vxdorcnv>\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
+install(FILES "${vxdorcnv_gen_dir}/gz/vxdorcnv.1.gz"
+        DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" PERMISSIONS ${vxdorcnv_doc_permissions})
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
+              "${vxdorcnv_gen_dir}/copyright" "${vxdorcnv_gen_dir}/gz/changelog.gz"
+        DESTINATION "${VXDORCNV_DOC_DIR}" PERMISSIONS ${vxdorcnv_doc_permissions})
+# Static on purpose: the one binary runs on any board host, in a chroot or next to a DOS
+# emulator, without matching libraries. Lintian treats a static binary as an error unless
+# the package says so.
+if(VXDORCNV_STATIC)
+  file(CONFIGURE OUTPUT "${vxdorcnv_gen_dir}/lintian-overrides" CONTENT
+"# Statically linked on purpose, so that it runs without matching libraries on any board host.
+vxdorcnv: statically-linked-binary [usr/bin/vxdorcnv]
+")
+  install(FILES "${vxdorcnv_gen_dir}/lintian-overrides"
+          DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides" RENAME vxdorcnv
+          PERMISSIONS ${vxdorcnv_doc_permissions})
+endif()
+# The script is installed as documentation, not executable: sysops copy it and adapt it.
+install(FILES "${PROJECT_SOURCE_DIR}/examples/run-door.sh"
+        DESTINATION "${VXDORCNV_DOC_DIR}/examples" PERMISSIONS ${vxdorcnv_doc_permissions})
+install(FILES "${PROJECT_SOURCE_DIR}/examples/board/VXDOORS.DAT"
+        DESTINATION "${VXDORCNV_DOC_DIR}/examples/board" PERMISSIONS ${vxdorcnv_doc_permissions})
+install(FILES "${PROJECT_SOURCE_DIR}/examples/board/door1/DORINFO1.DEF"
+        DESTINATION "${VXDORCNV_DOC_DIR}/examples/board/door1"
+        PERMISSIONS ${vxdorcnv_doc_permissions})
+
+# --- Debian package ------------------------------------------------------------------------
+
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "vxdorcnv")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "${VXDORCNV_MAINTAINER}")
+set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert BBS door drop files from VXDOORS.DAT to DORINFO1.DEF")
+# No semicolons here: CPack would read them as list separators.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"vxdorcnv runs in a bulletin board system node's working directory just
+before a door (an external program) starts. It reads the VXDOORS.DAT drop
+file written by the board and writes the caller's details as DORINFO1.DEF,
+the twelve-line drop file that many doors expect.
+
+DOS-style names are mapped to Linux paths, with drive letters taken from
+environment variables, so that DOS doors run under DOSBox or dosemu can be
+served as well. The drop file is replaced atomically, and the exit status
+tells the calling script what went wrong.")
+set(CPACK_STRIP_FILES TRUE)
+
+set(CPACK_DEBIAN_PACKAGE_NAME "vxdorcnv")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VXDORCNV_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+
+find_program(VXDORCNV_DPKG dpkg)
+if(VXDORCNV_DPKG)
+  execute_process(COMMAND "${VXDORCNV_DPKG}" --print-architecture
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+endif()
+
+# The release build is static and needs no Depends. dpkg-shlibdeps only looks at dynamically
+# linked files, so it adds nothing then, and gives a correct Depends (libc6, libstdc++6) to a
+# package made from a dynamic build (VXDORCNV_STATIC=OFF) instead of a package that lies.
+find_program(VXDORCNV_FILE file)
+find_program(VXDORCNV_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(VXDORCNV_FILE AND VXDORCNV_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+elseif(NOT VXDORCNV_STATIC)
+  message(WARNING "file or dpkg-shlibdeps missing: a .deb of this dynamic build gets no Depends")
+endif()
+
+include(CPack)
