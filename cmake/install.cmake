@@ -7,8 +7,9 @@ include(GNUInstallDirs)
 # The package's own name, not PROJECT_NAME: Debian wants the docs under the package's name.
 set(VXDORCNV_DOC_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/vxdorcnv")
 
-# The package date of the changelog entry below; it belongs to the entry, so that two builds
-# of one release make the same changelog.
+# The Debian changelog entry of this release (its version is PROJECT_VERSION). The date is the
+# release's, not the build's, so that two builds of one release make the same package; a new
+# version gets a new date and text here.
 set(VXDORCNV_CHANGELOG_DATE "Tue, 22 Dec 2026 12:00:00 +0000")
 set(VXDORCNV_CHANGELOG_CHANGES "  * First release of the package.")
 set(VXDORCNV_MAINTAINER "vxdorcnv developers <vxdorcnv@example.org>")
