@@ -17,8 +17,9 @@
 #                 status becomes this script's (default: the placeholder below)
 # Further variables:
 #   DROP_DIR      where DORINFO1.DEF goes, given to vxdorcnv /P: relative to NODE_DIR or
-#                 DOS style, like C:\DOORS\LORD (default: NODE_DIR itself). Not an
-#                 absolute Linux path: vxdorcnv would read /p... as another /P switch.
+#                 DOS style, like C:\DOORS\LORD (default: NODE_DIR itself), at most 66
+#                 characters. An absolute Linux path works unless it begins with /p,
+#                 which vxdorcnv would read as a second /P switch.
 #   VXDORCNV      the vxdorcnv program (default: vxdorcnv found on PATH)
 #
 # vxdorcnv splits its command line at blanks and a word beginning with "/" ends a name, so
