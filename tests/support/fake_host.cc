@@ -7,7 +7,12 @@ namespace support {
 const Fault* FakeHost::Due(Request request) {
   int occurrence = ++counts_[static_cast<int>(request)];
   for (const Fault& fault : faults) {
-    if (fault.request == request && fault.occurrence == occurrence) return &fault;
+    if (fault.request != request || fault.occurrence != occurrence) continue;
+    if (fault.interrupt) {
+      if (on_interrupt_ == nullptr) std::abort();  // the test forgot CatchInterrupts
+      on_interrupt_();
+    }
+    return &fault;
   }
   return nullptr;
 }
@@ -17,7 +22,7 @@ host::IoCode FakeHost::OpenExisting(const char* name, std::size_t length, host::
   std::string key(name, length);
   if (files.count(key) == 0) return host::kFileNotFound;
   handle = next_handle_++;
-  open_[handle] = OpenFile{key, false, false};
+  open_[handle] = OpenFile{key, false, false, 0, {}};
   return host::kIoOk;
 }
 
@@ -27,7 +32,7 @@ host::IoCode FakeHost::CreateTruncated(const char* name, std::size_t length, hos
   std::string key(name, length);
   bool device = device_output.count(key) != 0;
   handle = next_handle_++;
-  open_[handle] = OpenFile{key, true, device};
+  open_[handle] = OpenFile{key, true, device, 0, {}};
   if (device) device_output[key].clear();
   kind = device ? host::FileKind::kDevice : host::FileKind::kDisk;
   return host::kIoOk;

@@ -15,12 +15,14 @@ namespace support {
 enum class Request { kOpen, kCreate, kRead, kWrite, kConsoleWrite, kClose };
 
 // Makes the occurrence-th request of its kind (from 1) fail with code; a write may first take
-// `taken` bytes of its block.
+// `taken` bytes of its block. With interrupt, the request is interrupted instead, as a signal
+// arriving during it would: the handler given to CatchInterrupts runs.
 struct Fault {
   Request request;
   int occurrence;
   host::IoCode code;
   std::size_t taken = 0;
+  bool interrupt = false;
 };
 
 struct BlockRecord {
@@ -41,7 +43,6 @@ class FakeHost final : public host::Host {
   std::vector<std::size_t> read_sizes;
   // Every block handed over by a write, in order.
   std::vector<BlockRecord> blocks;
-  bool interrupts_caught = false;
   bool interrupts_released = false;
   int unfinished_removed = 0;
 
@@ -60,7 +61,7 @@ class FakeHost final : public host::Host {
   host::Handle StandardOutput() override { return kStandardOutput; }
   host::FileKind KindOf(host::Handle handle) override;
   void RemoveUnfinished() override;
-  void CatchInterrupts(void (*)()) override { interrupts_caught = true; }
+  void CatchInterrupts(void (*on_interrupt)()) override { on_interrupt_ = on_interrupt; }
   void ReleaseInterrupts() override { interrupts_released = true; }
   [[noreturn]] void EndProcess(int status) override;
 
@@ -98,6 +99,7 @@ class FakeHost final : public host::Host {
   std::map<host::Handle, OpenFile> open_;
   host::Handle next_handle_ = 5;
   std::size_t next_read_size_ = 0;
+  void (*on_interrupt_)() = nullptr;
   std::jmp_buf* end_ = nullptr;
   int status_ = -1;
 };

@@ -1,0 +1,122 @@
+#include "run/switches.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace run {
+namespace {
+
+std::string Bytes(const ShortString& text) { return std::string(text.Bytes(), text.Length()); }
+
+const char kDefault[] = "VORTALUX Bulletin Board System";
+
+Settings Parse(const CommandText& command) {
+  Settings settings;
+  settings.BbsName = kDefault;
+  ParseSwitches(command, settings);
+  return settings;
+}
+
+Settings Parse(const std::string& text) { return Parse(CommandText(text.data(), text.size())); }
+
+TEST(ParseSwitchesTest, FillsTheSettingsFromTheSwitches) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string directory, board, first, last;
+  } cases[] = {
+      {"empty", "", "", kDefault, "", ""},
+      {"separators only", std::string(" \t\r\n\0\x1f ", 7), "", kDefault, "", ""},
+      {"worked example", "/P C:\\VX\\DOOR1 /B Quillan Marsh's BBS /S Rolf Anvik", "C:\\VX\\DOOR1\\",
+       "Quillan Marsh's BBS", "Rolf", "Anvik"},
+      {"every control byte separates",
+       std::string("\t/p\x01" "c:\\x\x0b/b\x1f  My\x7f\x1a" "Board\r\n/s a\0b ", 32), "C:\\X\\",
+       "My\x7f Board", "a", "b"},
+      {"lower-case switches", "/p dir /b name /s first last", "DIR\\", "name", "first", "last"},
+      {"glued switch values are not used", "/Pdir other /Bxyz name /Sabc q r", "OTHER\\", "name", "q",
+       "r"},
+      {"/P last", "/B x /S a b /P", "", "x", "a", "b"},
+      {"directory ending in a backslash", "/P c:\\", "C:\\", kDefault, "", ""},
+      {"directory ending in a slash", "/P dir/", "DIR/\\", kDefault, "", ""},
+      {"directory ending in a colon", "/P c:", "C:\\", kDefault, "", ""},
+      {"directory upper-cased, high bytes kept", "/P d\xe9ir", "D\xe9IR\\", kDefault, "", ""},
+      {"/P takes a switch word", "/P /S Rolf Anvik", "/S\\", kDefault, "Rolf", "Anvik"},
+      {"/B before a slash word is empty", "/B /x name", "", "", "", ""},
+      {"/B last keeps the default", "/B", "", kDefault, "", ""},
+      {"/B last keeps an earlier name", "/B First /B", "", "First", "", ""},
+      {"later /B wins", "/B one /B two words", "", "two words", "", ""},
+      {"later /B on a slash word empties", "/B one /B /S a b", "", "", "a", "b"},
+      {"/S before a slash word adds nothing", "/S /x /S Rolf Anvik", "", kDefault, "Rolf", "Anvik"},
+      {"two /S add up", "/S Rolf /S Anvik", "", kDefault, "Rolf", "Anvik"},
+      {"one-word sysop", "/S Rolf", "", kDefault, "Rolf", ""},
+      {"three-word sysop", "/S Mary Ann Lee", "", kDefault, "Mary", "Ann Lee"},
+      {"names keep their case", "/s rolf anvik /b my board", "", "my board", "rolf", "anvik"},
+      {"slash inside a word", "/S Rolf A/B", "", kDefault, "Rolf", "A/B"},
+      {"lone slash ends a name", "/S Rolf / Anvik more", "", kDefault, "Rolf", ""},
+      {"unknown switch ends a name", "/B Board /X trailing words", "", "Board", "", ""},
+      {"quotes are characters", "/B \"Harbor Light\" /S x y", "", "\"Harbor Light\"", "x", "y"},
+      {"runs of separators", "/B   a    b   ", "", "a b", "", ""},
+      {"words nobody takes", "hello /Q /P x there", "X\\", kDefault, "", ""},
+      {"last switch runs to the end", "/P d /S a b c d", "D\\", kDefault, "a", "b c d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Settings settings = Parse(c.text);
+    EXPECT_EQ(Bytes(settings.DropDirectory), c.directory);
+    EXPECT_EQ(Bytes(settings.BbsName), c.board);
+    EXPECT_EQ(Bytes(settings.SysopFirstName), c.first);
+    EXPECT_EQ(Bytes(settings.SysopLastName), c.last);
+  }
+}
+
+TEST(ParseSwitchesTest, CutsLongNamesTo255Bytes) {
+  std::string words;
+  for (int i = 0; i < 100; ++i) words += " word";
+  Settings settings = Parse("/B" + words + " /S Rolf" + words);
+  // Gathering stops at 255 bytes, leading blank included, which goes afterwards.
+  EXPECT_EQ(Bytes(settings.BbsName), words.substr(1, 254));
+  EXPECT_EQ(Bytes(settings.SysopFirstName), "Rolf");
+  EXPECT_EQ(Bytes(settings.SysopLastName), words.substr(1, 249));
+}
+
+TEST(CommandTextTest, SplitsIntoWords) {
+  std::string text = "  a\tbb  /c\x01 ";
+  CommandText command(text.data(), text.size());
+  ASSERT_EQ(command.ArgumentCount(), 3u);
+  std::vector<std::string> words;
+  for (std::size_t n = 0; n <= 4; ++n) words.push_back(Bytes(command.Argument(n)));
+  EXPECT_EQ(words, (std::vector<std::string>{"", "a", "bb", "/c", ""}));
+  CommandText empty("", 0);
+  EXPECT_EQ(empty.ArgumentCount(), 0u);
+  EXPECT_EQ(Bytes(empty.Argument(1)), "");
+}
+
+TEST(CommandTextTest, ArgumentsActAsIfJoinedByBlanks) {
+  const char* arguments[] = {"/B", "Harbor Light", "", "BBS", "/S", "Dana", "Reyes"};
+  CommandText command(7, arguments);
+  EXPECT_EQ(command.ArgumentCount(), 7u);
+  EXPECT_EQ(Bytes(command.Argument(2)), "Harbor");
+  EXPECT_EQ(Bytes(command.Argument(4)), "BBS");
+  Settings settings = Parse(command);
+  EXPECT_EQ(Bytes(settings.BbsName), "Harbor Light BBS");
+  EXPECT_EQ(Bytes(settings.SysopFirstName), "Dana");
+  EXPECT_EQ(Bytes(settings.SysopLastName), "Reyes");
+  EXPECT_EQ(CommandText(0, arguments).ArgumentCount(), 0u);
+}
+
+TEST(CommandTextTest, HasNoCapOnWordsOrLength) {
+  // More than 255 words and far more than 255 bytes: the last words still count.
+  std::vector<std::string> storage(600, "w");
+  storage.push_back("/P");
+  storage.push_back("last");
+  std::vector<const char*> arguments;
+  for (const std::string& word : storage) arguments.push_back(word.c_str());
+  CommandText command(static_cast<int>(arguments.size()), arguments.data());
+  EXPECT_EQ(command.ArgumentCount(), 602u);
+  EXPECT_EQ(Bytes(Parse(command).DropDirectory), "LAST\\");
+}
+
+}  // namespace
+}  // namespace run
