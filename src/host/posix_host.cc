@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,12 +101,75 @@ const char* DriveFromEnvironment(char letter) {
   return getenv(variable);
 }
 
-IoCode HostPath(const char* name, std::size_t length, char* path) {
+// Resolves path in place (see ResolveLetterCase) and tells whether all of it exists: true with its
+// status, or false with the errno of the first part that is not there. The stat of each part
+// doubles as the look-up of the whole, so that callers need not ask again.
+bool Resolve(char* path, std::size_t length, struct stat& status, int& error) {
+  bool examined = false;
+  for (std::size_t start = 0; start < length;) {
+    while (start < length && path[start] == '/') ++start;
+    std::size_t end = start;
+    while (end < length && path[end] != '/') ++end;
+    std::size_t component = end - start;
+    if (component == 0) break;
+    examined = true;
+    char saved = path[end];
+    path[end] = '\0';
+    bool exists = stat(path, &status) == 0;
+    error = errno;
+    path[end] = saved;
+    if (!exists) {
+      bool dots = (component == 1 && path[start] == '.') ||
+                  (component == 2 && path[start] == '.' && path[start + 1] == '.');
+      // Only a missing entry is worth a look at its siblings; any other failure belongs to
+      // the request that follows.
+      if (dots || error != ENOENT || component > NAME_MAX) return false;
+      char directory[kMaxPath];
+      if (start == 0) {
+        memcpy(directory, ".", 2);
+      } else {
+        memcpy(directory, path, start);
+        directory[start] = '\0';
+      }
+      if (!FindLetterCase(directory, path + start, component)) return false;
+      if (end == length) {
+        exists = stat(path, &status) == 0;
+        error = errno;
+        return exists;
+      }
+    }
+    start = end;
+  }
+  if (!examined) {
+    if (length == 0) {
+      error = ENOENT;
+      return false;
+    }
+    bool exists = stat(path, &status) == 0;
+    error = errno;
+    return exists;
+  }
+  return true;
+}
+
+// The host path of a DOS-style name, resolved; see Resolve for exists, status and error.
+IoCode HostPath(const char* name, std::size_t length, char* path, bool& exists,
+                struct stat& status, int& error) {
   std::size_t path_length = 0;
   IoCode code = TranslateDosName(name, length, DriveFromEnvironment, path, kMaxPath, path_length);
   if (code != kIoOk) return code;
-  ResolveLetterCase(path, path_length);
+  exists = Resolve(path, path_length, status, error);
   return kIoOk;
+}
+
+// Whether the effective user may write a file of this status. The kernel's word is asked only
+// where the owner's bits do not settle it (groups, access control lists).
+bool MayWrite(const char* path, const struct stat& status, int& error) {
+  uid_t user = static_cast<uid_t>(getauxval(AT_EUID));
+  if (user == 0 || (status.st_uid == user && (status.st_mode & S_IWUSR) != 0)) return true;
+  if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0) return true;
+  error = errno;
+  return false;
 }
 
 int RetryOpen(const char* path, int flags, mode_t mode = 0) {
@@ -129,16 +193,16 @@ class Posix final : public Host {
  public:
   IoCode OpenExisting(const char* name, std::size_t length, Handle& handle) override {
     char path[kMaxPath];
-    IoCode code = HostPath(name, length, path);
+    bool exists = false;
+    struct stat status;
+    int error = 0;
+    IoCode code = HostPath(name, length, path, exists, status, error);
     if (code != kIoOk) return code;
+    if (!exists) return CodeFromErrno(error, Direction::kRead);
+    // DOS refuses to open a directory as a file; Linux would hand out EISDIR only at the read.
+    if (S_ISDIR(status.st_mode)) return kAccessDenied;
     int fd = RetryOpen(path, O_RDONLY | O_NOCTTY);
     if (fd < 0) return CodeFromErrno(errno, Direction::kRead);
-    struct stat status;
-    // DOS refuses to open a directory as a file; Linux would hand out EISDIR only at the read.
-    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-      close(fd);
-      return kAccessDenied;
-    }
     handle = fd;
     return kIoOk;
   }
@@ -147,28 +211,25 @@ class Posix final : public Host {
                          FileKind& kind) override {
     Replacement* slot = FreeSlot();
     if (slot == nullptr) return kTooManyOpenFiles;
-    IoCode code = HostPath(name, length, slot->target);
-    if (code != kIoOk) return code;
-
-    struct stat old;
     bool replacing = false;
-    if (stat(slot->target, &old) == 0) {
+    struct stat old;
+    int error = 0;
+    IoCode code = HostPath(name, length, slot->target, replacing, old, error);
+    if (code != kIoOk) return code;
+    if (replacing) {
       if (S_ISDIR(old.st_mode)) return kAccessDenied;
       if (!S_ISREG(old.st_mode)) return OpenDevice(slot->target, handle, kind);
       // The rename would replace a file we may not write; refuse it as its creation would be.
-      if (faccessat(AT_FDCWD, slot->target, W_OK, AT_EACCESS) != 0) {
-        return CodeFromErrno(errno, Direction::kWrite);
-      }
-      replacing = true;
-    } else if (errno != ENOENT) {
-      return CodeFromErrno(errno, Direction::kWrite);
+      if (!MayWrite(slot->target, old, error)) return CodeFromErrno(error, Direction::kWrite);
+    } else if (error != ENOENT) {
+      return CodeFromErrno(error, Direction::kWrite);
     }
 
     int fd = CreateTemporary(*slot, replacing ? 0600 : 0666);
     if (fd < 0) return CodeFromErrno(errno, Direction::kWrite);
     // The replacement keeps the old file's permissions, which the umask must not narrow.
     if (replacing && fchmod(fd, old.st_mode & 07777) != 0) {
-      int error = errno;
+      error = errno;
       close(fd);
       Discard(*slot);
       return CodeFromErrno(error, Direction::kWrite);
@@ -337,38 +398,9 @@ constinit Host* current_host = &the_posix_host;
 }  // namespace
 
 void ResolveLetterCase(char* path, std::size_t length) {
-  std::size_t start = 0;
-  while (start < length) {
-    while (start < length && path[start] == '/') ++start;
-    std::size_t end = start;
-    while (end < length && path[end] != '/') ++end;
-    std::size_t component = end - start;
-    if (component == 0) break;
-    bool dots = (component == 1 && path[start] == '.') ||
-                (component == 2 && path[start] == '.' && path[start + 1] == '.');
-    if (!dots) {
-      char saved = path[end];
-      path[end] = '\0';
-      struct stat status;
-      bool exists = lstat(path, &status) == 0;
-      int error = errno;
-      path[end] = saved;
-      if (!exists) {
-        // Only a missing entry is worth a look at its siblings; any other failure belongs to
-        // the open that follows.
-        if (error != ENOENT || component > NAME_MAX) return;
-        char directory[kMaxPath];
-        if (start == 0) {
-          memcpy(directory, ".", 2);
-        } else {
-          memcpy(directory, path, start);
-          directory[start] = '\0';
-        }
-        if (!FindLetterCase(directory, path + start, component)) return;
-      }
-    }
-    start = end;
-  }
+  struct stat status;
+  int error = 0;
+  Resolve(path, length, status, error);
 }
 
 Host& PosixHost() { return the_posix_host; }
