@@ -1,0 +1,279 @@
+// The whole conversion in process on the in-memory host: arbitrary command text and VXDOORS.DAT,
+// optionally one failing request, and the rules every run must keep whatever it met.
+//
+// Input: [flags] [fault kind] [occurrence] [code] [taken] [read size]
+//        [command text up to the first 0x00] [VXDOORS.DAT ...]
+// flags: 1 an old DORINFO1.DEF is there, 2 the console is a disk file, 4 no VXDOORS.DAT,
+//        8 a fault is injected.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/conversion.h"
+#include "support/fake_host.h"
+#include "text/text_file.h"
+
+namespace {
+
+using support::Request;
+
+// Names the broken rule before the abort, so that a finding says what it is.
+#define Require(condition) \
+  ((condition) ? void() \
+               : (std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition), \
+                  std::abort()))
+
+constexpr std::string_view kOldTarget = "an older drop file\r\n";
+constexpr std::string_view kDefaultBbsName = "VORTALUX Bulletin Board System";
+
+constexpr std::string_view kUsage[] = {
+    "Useage example:",
+    "VXDORCNV /P C:\\VX\\DOOR1 /B Quillan Marsh's BBS /S Rolf Anvik",
+    "         {Write where}  {Your BBS Name}        {Sysop Name}",
+};
+constexpr std::string_view kReading = "Reading VXDOORS.DAT";
+constexpr std::string_view kWriting = "Writing DORINFO1.DEF";
+constexpr std::string_view kClosing[] = {
+    "Finished!",
+    "Converted by vxdorcnv, from the vxdorcnv project.",
+    "Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.",
+};
+constexpr std::string_view kHalting = "Halting!\a";
+// By exit status 1 to 4.
+constexpr std::string_view kFatal[] = {
+    "VXDOORS.DAT not found!",
+    "Unable to read VXDOORS.DAT!",
+    "Unable to create DORINFO.DEF!",
+    "An error occurred reading VXDOORS.DAT!",
+};
+constexpr std::string_view kSites[] = {"0001:0010", "0001:0011", "0001:0012", "0001:0020",
+                                       "0001:0030", "0001:0040", "0001:0041", "0001:0042",
+                                       "0002:0010", "0002:0020", "0003:0010"};
+
+constexpr host::IoCode kFileCodes[] = {
+    host::kFileNotFound,  host::kPathNotFound,  host::kTooManyOpenFiles, host::kAccessDenied,
+    host::kDiskWriteError, host::kWriteProtected, host::kDriveNotReady,   host::kWriteFault,
+    host::kReadFault,     host::kGeneralFailure};
+// What a console write can really meet: a full disk, a hung-up or broken line, anything else.
+constexpr host::IoCode kConsoleCodes[] = {host::kDiskWriteError, host::kWriteFault,
+                                          host::kGeneralFailure};
+
+std::string_view View(const text::ShortString& text) { return {text.Bytes(), text.Length()}; }
+
+constexpr std::string_view kProgramLines[] = {
+    kUsage[0],   kUsage[1],   kUsage[2],   kReading,  kWriting,  kClosing[0], kClosing[1],
+    kClosing[2], kFatal[0],   kFatal[1],   kFatal[2], kFatal[3], kHalting};
+
+bool IsProgramLine(std::string_view line) {
+  for (std::string_view known : kProgramLines) {
+    if (line == known) return true;
+  }
+  return false;
+}
+
+bool IsPrefixOfProgramLine(std::string_view piece) {
+  for (std::string_view known : kProgramLines) {
+    std::string whole = std::string(known) + "\r\n";
+    if (whole.compare(0, piece.size(), piece) == 0) return true;
+  }
+  return false;
+}
+
+// Splits text at CR LF; whatever follows the last CR LF is left in rest.
+std::vector<std::string_view> Lines(std::string_view text, std::string_view& rest) {
+  std::vector<std::string_view> lines;
+  for (std::size_t end; (end = text.find("\r\n")) != std::string_view::npos;) {
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 2);
+  }
+  rest = text;
+  return lines;
+}
+
+bool Contains(const std::vector<std::string_view>& lines, std::string_view line) {
+  for (std::string_view each : lines) {
+    if (each == line) return true;
+  }
+  return false;
+}
+
+// Twelve lines, each ended by CR LF, nothing else below them, and the fixed ones as they must be.
+void RequireWholeDropFile(std::string_view file, const run::Settings& settings) {
+  std::string_view rest;
+  std::vector<std::string_view> lines = Lines(file, rest);
+  Require(rest.empty());
+  Require(lines.size() == 12);
+  for (std::string_view line : lines) {
+    Require(line.size() <= 255);
+    Require(line.find('\r') == std::string_view::npos && line.find('\n') == std::string_view::npos);
+  }
+  Require(lines[0] == View(settings.BbsName));
+  Require(lines[1] == View(settings.SysopFirstName));
+  Require(lines[2] == View(settings.SysopLastName));
+  Require(lines[3].substr(0, 3) == "COM");
+  // Both suffixes are cut off when the speed line already fills the 255 bytes.
+  Require(lines[4].size() == 255 ||
+          (lines[4].size() >= 11 && lines[4].substr(lines[4].size() - 11) == " BAUD,N,8,1"));
+  Require(lines[5] == " 0");
+  Require(lines[8].empty());
+  Require(lines[9] == " 1");
+  std::string level(lines[10]);
+  char* end = nullptr;
+  long value = std::strtol(level.c_str(), &end, 10);
+  Require(!level.empty() && *end == '\0' && value >= -32768 && value <= 32767);
+  // Minutes of one or two digits are right-aligned in three.
+  Require(lines[11].size() != 1 && lines[11].size() != 2);
+}
+
+bool IsHelpOrVersion(const run::CommandText& command) {
+  if (command.ArgumentCount() != 1) return false;
+  text::ShortString first = command.Argument(1);
+  std::string_view word = View(first);
+  return word == "--help" || word == "-h" || word == "/?" || word == "--version";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::size_t at = 0;
+  auto take = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
+  std::uint8_t flags = take();
+  std::uint8_t fault_kind = take();
+  int occurrence = take() % 8 + 1;
+  std::uint8_t code_index = take();
+  std::size_t taken = take();
+  std::uint8_t read_size = take();
+
+  const char* rest = reinterpret_cast<const char*>(data) + at;
+  std::string_view remaining(rest, size - at);
+  std::size_t nul = remaining.find('\0');
+  std::string command_bytes(remaining.substr(0, nul));
+  std::string source_bytes(nul == std::string_view::npos ? "" : remaining.substr(nul + 1));
+  run::CommandText command(command_bytes.data(), command_bytes.size());
+
+  // The settings as the run will see them, for the target's name and the lines that show them.
+  run::Settings settings;
+  settings.BbsName = "VORTALUX Bulletin Board System";
+  run::ParseSwitches(command, settings);
+  std::string target(View(text::JoinText(settings.DropDirectory, "DORINFO1.DEF")));
+
+  support::FakeHost fake;
+  bool old_target = flags & 1;
+  fake.console_kind = flags & 2 ? host::FileKind::kDisk : host::FileKind::kDevice;
+  if (!(flags & 4)) fake.files["VXDOORS.DAT"] = source_bytes;
+  if (old_target) fake.files[target] = std::string(kOldTarget);
+  if (read_size > 0) fake.read_sizes.push_back(read_size % text::kTextFileBuffer + 1);
+  bool faulty = flags & 8;
+  auto request = static_cast<Request>(fault_kind % 6);
+  host::IoCode code = request == Request::kConsoleWrite
+                          ? kConsoleCodes[code_index % std::size(kConsoleCodes)]
+                          : kFileCodes[code_index % std::size(kFileCodes)];
+  if (faulty) fake.faults.push_back({request, occurrence, code, taken});
+
+  text::TakeIoResult();
+  int status = fake.RunUntilEnd([&] { run::RunConversion(command); });
+  bool fired = faulty && fake.Count(request) >= occurrence;
+  // The first close is the source's, whose answer the run rightly ignores.
+  bool mattered = fired && !(request == Request::kClose && occurrence == 1);
+
+  // Only the program's own files, and the drop file the old one or a whole new one.
+  for (const auto& [name, bytes] : fake.files) {
+    Require(name == "VXDOORS.DAT" || name == target);
+  }
+  Require(fake.files.count("VXDOORS.DAT") == (flags & 4 ? 0u : 1u));
+  auto found = fake.files.find(target);
+  bool replaced = found != fake.files.end() && found->second != kOldTarget;
+  if (found != fake.files.end() && !replaced) Require(old_target);
+  if (replaced) RequireWholeDropFile(found->second, settings);
+  // A created file neither closed nor removed at the end of the process would stay behind on a
+  // real disk; the source was closed before the target was created, so any handle left open
+  // then is the target's.
+  if (fake.Count(Request::kCreate) > 0) {
+    Require(fake.OpenHandles() == 0 || fake.unfinished_removed > 0);
+  }
+
+  std::string_view partial;
+  std::vector<std::string_view> lines = Lines(fake.console, partial);
+  bool help = IsHelpOrVersion(command);
+
+  if (status >= 100) {
+    // A run-time error: only a failed console write stops the run this way, with its own code.
+    Require(fired && request == Request::kConsoleWrite && status == code);
+    // The report ends the console, right after whatever part of a line got out before.
+    std::string_view console = fake.console;
+    Require(console.size() >= 33 && console.substr(console.size() - 2) == "\r\n");
+    std::string_view report = console.substr(console.size() - 33, 31);
+    Require(report.substr(0, 14) == "Runtime error " &&
+            report.substr(14, 3) == std::to_string(status) && report.substr(17, 4) == " at " &&
+            report.substr(30) == ".");
+    std::string_view where = report.substr(21, 9);
+    bool known_site = help && where == "0004:0010";
+    for (std::string_view site : kSites) known_site = known_site || where == site;
+    Require(known_site);
+    // What went out before the report: whole lines of the program, then perhaps a piece of one.
+    std::string_view before = console.substr(0, console.size() - 33);
+    std::vector<std::string_view> earlier = Lines(before, partial);
+    if (!help) {
+      for (std::string_view line : earlier) Require(IsProgramLine(line));
+      Require(IsPrefixOfProgramLine(partial));
+    }
+    return 0;
+  }
+
+  Require(partial.empty());
+  if (help) {
+    Require(status == 0 && !replaced);
+    return 0;
+  }
+  for (std::string_view line : lines) Require(IsProgramLine(line));
+
+  bool hint_called_for = settings.SysopFirstName.Length() == 0 ||
+                         settings.SysopLastName.Length() == 0 ||
+                         settings.DropDirectory.Length() == 0 ||
+                         View(settings.BbsName) == kDefaultBbsName;
+  Require(Contains(lines, kUsage[0]) == hint_called_for);
+
+  if (status == 0) {
+    Require(replaced);
+    Require(lines.size() >= 5);
+    Require(lines[lines.size() - 5] == kReading && lines[lines.size() - 4] == kWriting);
+    for (int i = 0; i < 3; ++i) Require(lines[lines.size() - 3 + i] == kClosing[i]);
+    Require(!mattered);
+    return 0;
+  }
+
+  Require(status >= 1 && status <= 4);
+  Require(!replaced);
+  Require(lines.size() >= 2 && lines.back() == kHalting);
+  Require(lines[lines.size() - 2] == kFatal[status - 1]);
+  Require(Contains(lines, kReading) == (status != 1));
+  Require(!Contains(lines, kClosing[0]));
+  if (mattered) {
+    switch (request) {
+      case Request::kOpen:
+        Require(status == 1);
+        break;
+      case Request::kRead:
+        Require(status == 4);
+        break;
+      case Request::kCreate:
+      case Request::kWrite:
+      case Request::kClose:
+        Require(status == 3);
+        break;
+      case Request::kConsoleWrite:
+        Require(false);
+    }
+  } else {
+    Require(status != 2);
+    // No fault: either there is no source, the target's name is refused, or line 11 is no number.
+    Require(status != 1 || flags & 4);
+    Require(status != 3 || target.size() > text::kMaxFileName);
+  }
+  return 0;
+}

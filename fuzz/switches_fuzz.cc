@@ -1,0 +1,78 @@
+// Parses arbitrary bytes as the command text and checks the shape of every setting, and the
+// words of the text against a plain model of how they are split.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "run/switches.h"
+
+namespace {
+
+// Names the broken rule before the abort, so that a finding says what it is.
+#define Require(condition) \
+  ((condition) ? void() \
+               : (std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition), \
+                  std::abort()))
+
+bool IsSeparator(unsigned char c) { return c <= 32; }
+
+std::string_view View(const text::ShortString& text) { return {text.Bytes(), text.Length()}; }
+
+// Words joined by single blanks, and nothing else below 33.
+void RequireWordsAndSingleBlanks(const text::ShortString& setting) {
+  std::string_view text = View(setting);
+  if (text.empty()) return;
+  Require(text.front() != ' ' && text.back() != ' ');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (!IsSeparator(c)) continue;
+    Require(c == ' ');
+    Require(text[i + 1] != ' ');
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(data);
+  run::CommandText command(bytes, size);
+
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at < size;) {
+    while (at < size && IsSeparator(data[at])) ++at;
+    std::size_t start = at;
+    while (at < size && !IsSeparator(data[at])) ++at;
+    if (at > start) words.push_back(std::string_view(bytes + start, at - start));
+  }
+
+  Require(command.ArgumentCount() == words.size());
+  for (std::size_t n = 1; n <= words.size(); ++n) {
+    std::string_view word = words[n - 1];
+    Require(View(command.Argument(n)) == word.substr(0, text::ShortString::kCapacity));
+  }
+  Require(command.Argument(0).Length() == 0);
+  Require(command.Argument(words.size() + 1).Length() == 0);
+
+  run::Settings settings;
+  settings.BbsName = "VORTALUX Bulletin Board System";
+  run::ParseSwitches(command, settings);
+
+  for (const text::ShortString* name :
+       {&settings.BbsName, &settings.SysopFirstName, &settings.SysopLastName}) {
+    RequireWordsAndSingleBlanks(*name);
+  }
+  // The first name is one word: everything after its first blank is the last name.
+  Require(View(settings.SysopFirstName).find(' ') == std::string_view::npos);
+
+  std::string_view directory = View(settings.DropDirectory);
+  if (!directory.empty()) {
+    Require(directory.back() == '\\');
+    for (char c : directory) Require(!IsSeparator(static_cast<unsigned char>(c)));
+    for (char c : directory) Require(c < 'a' || c > 'z');
+  }
+  return 0;
+}
