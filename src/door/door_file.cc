@@ -1,5 +1,7 @@
 #include "door/door_file.h"
 
+#include <cstring>
+
 namespace door {
 
 using text::CopyPiece;
@@ -19,16 +21,16 @@ bool ReadLine(text::TextFile& source, ShortString& line) {
 
 // Doors that end lines at LF alone would otherwise let a caller's name start a line of its own,
 // and so choose what the door reads as the security level.
-ShortString WithoutLineFeeds(const ShortString& text) {
-  ShortString safe = text;
+void WriteLine(text::TextFile& target, const ShortString& line) {
+  if (std::memchr(line.Bytes(), '\n', line.Length()) == nullptr) {
+    text::WriteTextLine(target, line);
+    return;
+  }
+  ShortString safe = line;
   for (std::size_t i = 0; i < safe.Length(); ++i) {
     if (safe.At(i) == '\n') safe.Set(i, ' ');
   }
-  return safe;
-}
-
-void WriteLine(text::TextFile& target, const ShortString& line) {
-  text::WriteTextLine(target, WithoutLineFeeds(line));
+  text::WriteTextLine(target, safe);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "host/dos_name.h"
 
+#include <cstring>
+
 namespace host {
 
 namespace {
@@ -29,12 +31,16 @@ IoCode TranslateDosName(const char* name, std::size_t length, DriveLookup lookup
       out[used++] = '/';
     }
   }
-  for (std::size_t i = from; i < length; ++i) {
-    char c = name[i];
-    // A NUL would silently cut the name short where the system reads it.
-    if (c == '\0' || used + 1 >= capacity) return kPathNotFound;
-    out[used++] = c == '\\' ? '/' : c;
+  std::size_t rest = length - from;
+  // A NUL would silently cut the name short where the system reads it.
+  if (used + rest >= capacity || std::memchr(name + from, '\0', rest) != nullptr) {
+    return kPathNotFound;
   }
+  std::memcpy(out + used, name + from, rest);
+  for (char* c = out + used; c < out + used + rest; ++c) {
+    if (*c == '\\') *c = '/';
+  }
+  used += rest;
   out[used] = '\0';
   out_length = used;
   return kIoOk;

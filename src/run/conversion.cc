@@ -1,5 +1,7 @@
 #include "run/conversion.h"
 
+#include <cstring>
+
 #include "door/door_file.h"
 #include "host/host.h"
 #include "run/version.h"
@@ -16,7 +18,7 @@ using text::TakeIoResult;
 namespace {
 
 constexpr int kInterruptStatus = 255;
-const ShortString kDefaultBbsName = "VORTALUX Bulletin Board System";
+constexpr char kDefaultBbsName[] = "VORTALUX Bulletin Board System";
 
 // The run's program-wide state.
 Settings settings;
@@ -71,22 +73,21 @@ void StopHook(text::IoCode code, ErrorSite where) { StopWithRunTimeError(code, w
   host::EndProcess(status);
 }
 
-bool IsOnlyWord(const CommandText& command, const ShortString& word) {
-  return command.ArgumentCount() == 1 &&
-         text::CompareTexts(command.Argument(1), word) == text::TextOrder::kEqual;
+bool Is(const ShortString& word, const ShortString& expected) {
+  return text::CompareTexts(word, expected) == text::TextOrder::kEqual;
 }
 
 void AnswerHelpOrVersion(const CommandText& command) {
-  if (IsOnlyWord(command, "--version")) {
+  CommandText::Cursor at;
+  ShortString word, second;
+  if (!command.NextWord(at, word) || command.NextWord(at, second)) return;
+  if (Is(word, "--version")) {
     PrintLine(text::JoinText("vxdorcnv ", ShortString(kVersion, sizeof kVersion - 1)),
               site::kHelp);
     EndRun(0);
   }
-  if (!IsOnlyWord(command, "--help") && !IsOnlyWord(command, "-h") &&
-      !IsOnlyWord(command, "/?")) {
-    return;
-  }
-  static constexpr ShortString kHelpLines[] = {
+  if (!Is(word, "--help") && !Is(word, "-h") && !Is(word, "/?")) return;
+  static const char* const kHelpLines[] = {
       "Usage: vxdorcnv /P directory /B board name /S sysop name",
       "Reads VXDOORS.DAT in the current directory and writes DORINFO1.DEF into the directory.",
       "  /P directory    where DORINFO1.DEF goes (default: the current directory)",
@@ -96,7 +97,7 @@ void AnswerHelpOrVersion(const CommandText& command) {
       "  VXDORCNV_DRIVE_C=/srv/dos vxdorcnv /P C:\\DOORS\\DOOR1 /B My BBS /S Jo Sysop",
       "Exit status 0 on success, 1 to 4 for a fatal error. See vxdorcnv(1).",
   };
-  for (const ShortString& line : kHelpLines) PrintLine(line, site::kHelp);
+  for (const char* line : kHelpLines) PrintLine(ShortString(line, std::strlen(line)), site::kHelp);
   EndRun(0);
 }
 
@@ -118,10 +119,11 @@ void RunConversion(const CommandText& command) {
   text::SetRunTimeErrorStop(StopHook);
   AnswerHelpOrVersion(command);
 
-  settings = Settings();
-  source = text::TextFile();
-  target = text::TextFile();
+  // Set each time, not only at start, so that a harness may run the conversion again.
   settings.BbsName = kDefaultBbsName;
+  settings.SysopFirstName.Clear();
+  settings.SysopLastName.Clear();
+  settings.DropDirectory.Clear();
   ParseSwitches(command, settings);
   PrintUsageHintIfCalledFor();
 

@@ -4,19 +4,22 @@
 
 namespace run {
 
-using text::CompareTexts;
 using text::CopyPiece;
 using text::FindPiece;
 using text::JoinText;
-using text::TextOrder;
+using text::UpperCaseChar;
 using text::UpperCaseText;
 
 namespace {
 
 bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-bool Equal(const ShortString& a, const ShortString& b) {
-  return CompareTexts(a, b) == TextOrder::kEqual;
+// 'P', 'S' or 'B' for a word whose first two characters, upper-cased, are that switch; else 0.
+// Only the prefix counts: "/Pdir" is /P, and the rest of the word is ignored.
+char SwitchLetter(const ShortString& word) {
+  if (word.Length() < 2 || word.At(0) != '/') return 0;
+  char letter = UpperCaseChar(word.At(1));
+  return letter == 'P' || letter == 'S' || letter == 'B' ? letter : 0;
 }
 
 // A /B or /S takes the words after it up to the next word that begins with "/".
@@ -24,7 +27,8 @@ void GatherWords(const CommandText& command, CommandText::Cursor at, ShortString
   ShortString word;
   while (command.NextWord(at, word)) {
     if (word.At(0) == '/') return;
-    target = JoinText(JoinText(target, " "), word);
+    target.Append(' ');
+    target.Append(word.Bytes(), word.Length());
   }
 }
 
@@ -44,14 +48,21 @@ std::size_t CommandText::PartLength(std::size_t part) const {
 }
 
 bool CommandText::NextWord(Cursor& at, ShortString& word) const {
-  word = ShortString();
-  for (; at.part < argument_count_; ++at.part, at.offset = 0) {
+  for (; at.part < argument_count_; ++at.part, at.offset = 0, at.length = kUnmeasured) {
     const char* bytes = PartBytes(at.part);
-    std::size_t length = PartLength(at.part);
-    while (at.offset < length && IsSeparator(bytes[at.offset])) ++at.offset;
-    if (at.offset == length) continue;
+    if (at.length == kUnmeasured) at.length = PartLength(at.part);
+    // Locals, not the cursor's fields: bytes may alias anything, which would keep every step
+    // of the scan in memory.
+    std::size_t offset = at.offset;
+    const std::size_t length = at.length;
+    while (offset < length && IsSeparator(bytes[offset])) ++offset;
+    at.offset = offset;
+    if (offset == length) continue;
     // Two arguments never join into one word: the blank between them separates.
-    while (at.offset < length && !IsSeparator(bytes[at.offset])) word.Append(bytes[at.offset++]);
+    std::size_t start = offset;
+    while (offset < length && !IsSeparator(bytes[offset])) ++offset;
+    at.offset = offset;
+    word.Assign(bytes + start, offset - start);
     return true;
   }
   return false;
@@ -78,20 +89,20 @@ void ParseSwitches(const CommandText& command, Settings& settings) {
   CommandText::Cursor at;
   ShortString word;
   while (command.NextWord(at, word)) {
+    char letter = SwitchLetter(word);
     CommandText::Cursor after = at;
     ShortString next;
     // A switch that is the last word does nothing.
-    if (!command.NextWord(after, next)) break;
-    ShortString prefix = CopyPiece(UpperCaseText(word), 1, 2);
-    if (Equal(prefix, "/P")) {
+    if (letter == 0 || !command.NextWord(after, next)) continue;
+    if (letter == 'P') {
       settings.DropDirectory = UpperCaseText(next);
       if (settings.DropDirectory.At(settings.DropDirectory.Length() - 1) != '\\') {
         settings.DropDirectory = JoinText(settings.DropDirectory, "\\");
       }
-    } else if (Equal(prefix, "/S")) {
+    } else if (letter == 'S') {
       GatherWords(command, at, settings.SysopFirstName);
-    } else if (Equal(prefix, "/B")) {
-      settings.BbsName = ShortString();
+    } else {
+      settings.BbsName.Clear();
       GatherWords(command, at, settings.BbsName);
     }
   }

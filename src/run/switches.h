@@ -19,6 +19,8 @@ struct Settings : door::BoardSettings {
 // The text behind the program's name: the arguments as if joined by single blanks. Words are runs
 // of bytes above 32; every byte from 0 to 32 separates them, and nothing quotes.
 class CommandText {
+  static constexpr std::size_t kUnmeasured = ~std::size_t{0};
+
  public:
   // The arguments after the program's name; they must outlive the CommandText.
   CommandText(int count, const char* const* arguments)
@@ -31,6 +33,7 @@ class CommandText {
   struct Cursor {
     std::size_t part = 0;
     std::size_t offset = 0;
+    std::size_t length = kUnmeasured;  // of the current part, once known
   };
   // The word after at, cut to 255 bytes; false when the text is used up.
   bool NextWord(Cursor& at, ShortString& word) const;

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace text {
 
@@ -11,7 +13,8 @@ class ShortString {
  public:
   static constexpr std::size_t kCapacity = 255;
 
-  constexpr ShortString() = default;
+  // Empty. Written out so that ShortString() does not zero the whole value first.
+  constexpr ShortString() {}
   constexpr ShortString(const char* bytes, std::size_t count) { Append(bytes, count); }
   // Literals of the program convert without ceremony; their terminating NUL is not part of them.
   template <std::size_t N>
@@ -28,13 +31,26 @@ class ShortString {
     if (length_ < kCapacity) bytes_[length_++] = c;
   }
   constexpr void Append(const char* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count && length_ < kCapacity; ++i) bytes_[length_++] = bytes[i];
+    std::size_t room = kCapacity - length_;
+    if (count > room) count = room;
+    if (std::is_constant_evaluated()) {
+      for (std::size_t i = 0; i < count; ++i) bytes_[length_ + i] = bytes[i];
+    } else if (count > 0) {
+      std::memcpy(bytes_ + length_, bytes, count);
+    }
+    length_ = static_cast<std::uint8_t>(length_ + count);
+  }
+  constexpr void Clear() { length_ = 0; }
+  constexpr void Assign(const char* bytes, std::size_t count) {
+    length_ = 0;
+    Append(bytes, count);
   }
   constexpr void Set(std::size_t index, char c) { bytes_[index] = c; }
 
  private:
   std::uint8_t length_ = 0;
-  char bytes_[kCapacity] = {};
+  // Only the first length_ bytes are ever read; filling the rest would cost every text made.
+  char bytes_[kCapacity];
 };
 
 enum class TextOrder : std::int8_t { kLess = -1, kEqual = 0, kGreater = 1 };

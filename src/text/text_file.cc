@@ -1,5 +1,7 @@
 #include "text/text_file.h"
 
+#include <cstring>
+
 namespace text {
 
 TextFile ConsoleOutput;
@@ -203,11 +205,19 @@ void CloseTextFile(TextFile& file) {
 ShortString ReadText(TextFile& file) {
   ShortString text;
   if (!MayRead(file)) return text;
-  while (!text.IsFull()) {
-    int byte = PeekByte(file);
-    if (byte == kEnd || byte == kCarriageReturn) break;
-    text.Append(static_cast<char>(byte));
-    Consume(file);
+  while (!text.IsFull() && PeekByte(file) != kEnd) {
+    // Take the run of the buffer up to the line's end or a 0x1A at once.
+    std::size_t from = file.position;
+    std::size_t limit = file.count;
+    if (limit - from > ShortString::kCapacity - text.Length()) {
+      limit = from + ShortString::kCapacity - text.Length();
+    }
+    const std::uint8_t* buffer = file.buffer;
+    std::size_t to = from;
+    while (to < limit && buffer[to] != kCarriageReturn && buffer[to] != kEndOfText) ++to;
+    text.Append(reinterpret_cast<const char*>(file.buffer + from), to - from);
+    file.position = static_cast<std::uint8_t>(to);
+    if (to < file.count) break;  // stopped at CR or 0x1A (PeekByte marks the latter), or full
   }
   return text;
 }
@@ -260,10 +270,20 @@ std::int32_t ReadNumberLine(TextFile& file) {
 
 void WriteText(TextFile& file, const ShortString& text) {
   if (!MayWrite(file)) return;
-  for (std::size_t i = 0; i < text.Length(); ++i) {
-    PutByte(file, static_cast<std::uint8_t>(text.At(i)));
-    // A failed block stops the rest of the text, as any later write would be.
-    if (IoResultPending()) return;
+  const char* bytes = text.Bytes();
+  std::size_t left = text.Length();
+  while (left > 0) {
+    std::size_t room = kTextFileBuffer - file.count;
+    std::size_t piece = left < room ? left : room;
+    std::memcpy(file.buffer + file.count, bytes, piece);
+    file.count = static_cast<std::uint8_t>(file.count + piece);
+    bytes += piece;
+    left -= piece;
+    if (file.count == kTextFileBuffer) {
+      HandOver(file);
+      // A failed block stops the rest of the text, as any later write would be.
+      if (IoResultPending()) return;
+    }
   }
 }
 
