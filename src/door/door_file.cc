@@ -19,6 +19,12 @@ bool ReadLine(text::TextFile& source, ShortString& line) {
   return TakeIoResult() == host::kIoOk;
 }
 
+// A line nobody uses: skipping it consumes exactly what reading it would, and fails alike.
+bool PassLine(text::TextFile& source) {
+  text::SkipLine(source);
+  return TakeIoResult() == host::kIoOk;
+}
+
 // Doors that end lines at LF alone would otherwise let a caller's name start a line of its own,
 // and so choose what the door reads as the security level.
 void WriteLine(text::TextFile& target, const ShortString& line) {
@@ -36,8 +42,7 @@ void WriteLine(text::TextFile& target, const ShortString& line) {
 }  // namespace
 
 bool ReadDoorFile(text::TextFile& source, DoorFields& fields) {
-  ShortString unused;
-  if (!ReadLine(source, unused)) return false;
+  if (!PassLine(source)) return false;
 
   if (!ReadLine(source, fields.UserLastName)) return false;
   fields.UserLastName = UpperCaseText(fields.UserLastName);
@@ -47,7 +52,7 @@ bool ReadDoorFile(text::TextFile& source, DoorFields& fields) {
                                     static_cast<std::int16_t>(fields.UserLastName.Length()));
   }
 
-  if (!ReadLine(source, unused)) return false;
+  if (!PassLine(source)) return false;
   if (!ReadLine(source, fields.UserFirstName)) return false;
 
   if (!ReadLine(source, fields.SpeedLine)) return false;
@@ -61,7 +66,7 @@ bool ReadDoorFile(text::TextFile& source, DoorFields& fields) {
   if (fields.MinutesLeft.Length() == 2) fields.MinutesLeft = JoinText(" ", fields.MinutesLeft);
 
   for (int line = 8; line <= 10; ++line) {
-    if (!ReadLine(source, unused)) return false;
+    if (!PassLine(source)) return false;
   }
 
   std::int32_t level = ReadNumberLine(source);

@@ -80,13 +80,16 @@ bool Is(const ShortString& word, const ShortString& expected) {
 void AnswerHelpOrVersion(const CommandText& command) {
   CommandText::Cursor at;
   ShortString word, second;
-  if (!command.NextWord(at, word) || command.NextWord(at, second)) return;
-  if (Is(word, "--version")) {
+  if (!command.NextWord(at, word)) return;
+  bool help = Is(word, "--help") || Is(word, "-h") || Is(word, "/?");
+  if (!help && !Is(word, "--version")) return;
+  // Only as the whole command line; among other words it is just a word.
+  if (command.NextWord(at, second)) return;
+  if (!help) {
     PrintLine(text::JoinText("vxdorcnv ", ShortString(kVersion, sizeof kVersion - 1)),
               site::kHelp);
     EndRun(0);
   }
-  if (!Is(word, "--help") && !Is(word, "-h") && !Is(word, "/?")) return;
   static const char* const kHelpLines[] = {
       "Usage: vxdorcnv /P directory /B board name /S sysop name",
       "Reads VXDOORS.DAT in the current directory and writes DORINFO1.DEF into the directory.",

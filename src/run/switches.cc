@@ -22,16 +22,6 @@ char SwitchLetter(const ShortString& word) {
   return letter == 'P' || letter == 'S' || letter == 'B' ? letter : 0;
 }
 
-// A /B or /S takes the words after it up to the next word that begins with "/".
-void GatherWords(const CommandText& command, CommandText::Cursor at, ShortString& target) {
-  ShortString word;
-  while (command.NextWord(at, word)) {
-    if (word.At(0) == '/') return;
-    target.Append(' ');
-    target.Append(word.Bytes(), word.Length());
-  }
-}
-
 ShortString WithoutLeadingBlank(const ShortString& text) {
   if (text.Length() > 0 && text.At(0) == ' ') return CopyPiece(text, 2, ShortString::kCapacity);
   return text;
@@ -85,25 +75,35 @@ ShortString CommandText::Argument(std::size_t n) const {
   return ShortString();
 }
 
+// One pass over the words. A switch acts only once the word after it is seen (a switch that is
+// the last word does nothing); a /B or /S then gathers the run of words that follows it, which
+// the next word beginning with "/" ends. Since that word ends every run, no word is gathered by
+// two switches, and the pass never needs to look back or ahead.
 void ParseSwitches(const CommandText& command, Settings& settings) {
   CommandText::Cursor at;
   ShortString word;
+  char waiting = 0;                // the switch of the word before, if it was one
+  ShortString* gathering = nullptr;
   while (command.NextWord(at, word)) {
-    char letter = SwitchLetter(word);
-    CommandText::Cursor after = at;
-    ShortString next;
-    // A switch that is the last word does nothing.
-    if (letter == 0 || !command.NextWord(after, next)) continue;
-    if (letter == 'P') {
-      settings.DropDirectory = UpperCaseText(next);
+    if (waiting == 'P') {
+      // Whatever the word is, a switch included, which is still handled in its own turn.
+      settings.DropDirectory = UpperCaseText(word);
       if (settings.DropDirectory.At(settings.DropDirectory.Length() - 1) != '\\') {
         settings.DropDirectory = JoinText(settings.DropDirectory, "\\");
       }
-    } else if (letter == 'S') {
-      GatherWords(command, at, settings.SysopFirstName);
-    } else {
+    } else if (waiting == 'S') {
+      gathering = &settings.SysopFirstName;  // added to, not emptied: several /S add up
+    } else if (waiting == 'B') {
       settings.BbsName.Clear();
-      GatherWords(command, at, settings.BbsName);
+      gathering = &settings.BbsName;
+    }
+    waiting = 0;
+    if (word.At(0) == '/') {
+      gathering = nullptr;
+      waiting = SwitchLetter(word);
+    } else if (gathering != nullptr) {
+      gathering->Append(' ');
+      gathering->Append(word.Bytes(), word.Length());
     }
   }
 

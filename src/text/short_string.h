@@ -20,6 +20,13 @@ class ShortString {
   template <std::size_t N>
   constexpr ShortString(const char (&literal)[N]) : ShortString(literal, N - 1) {}
 
+  // Copies move only the bytes in use: most texts are short, and a whole value is 256 bytes.
+  constexpr ShortString(const ShortString& other) { Assign(other.bytes_, other.length_); }
+  constexpr ShortString& operator=(const ShortString& other) {
+    if (this != &other) Assign(other.bytes_, other.length_);
+    return *this;
+  }
+
   constexpr std::size_t Length() const { return length_; }
   constexpr const char* Bytes() const { return bytes_; }
   // 0-based; index must be below Length().

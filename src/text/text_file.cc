@@ -16,31 +16,41 @@ constexpr int kEnd = -1;
 
 host::Host& Os() { return host::CurrentHost(); }
 
-// The next byte, or kEnd. A 0x1A ends the readable text for good: DOS editors put one after the
-// last line, and whatever stands behind it is no longer part of the file.
-int PeekByte(TextFile& file) {
-  if (file.at_end) return kEnd;
-  if (file.position == file.count) {
-    host::Transfer got = Os().ReadBlock(file.handle, file.buffer, kTextFileBuffer);
-    file.position = 0;
-    file.count = 0;
-    if (got.code != host::kIoOk) {
-      SetIoResult(got.code);
-      file.at_end = true;
-      return kEnd;
-    }
-    if (got.count == 0) {
-      file.at_end = true;
-      return kEnd;
-    }
-    file.count = static_cast<std::uint8_t>(got.count);
+// Makes sure the buffer holds a byte at position; false at the end of the file, or after a failed
+// block read, which leaves the reader at the end with what it took so far.
+bool Fill(TextFile& file) {
+  if (file.at_end) return false;
+  if (file.position < file.count) return true;
+  host::Transfer got = Os().ReadBlock(file.handle, file.buffer, kTextFileBuffer);
+  file.position = 0;
+  file.count = 0;
+  if (got.code != host::kIoOk) SetIoResult(got.code);
+  if (got.code != host::kIoOk || got.count == 0) {
+    file.at_end = true;
+    return false;
   }
+  file.count = static_cast<std::uint8_t>(got.count);
+  return true;
+}
+
+// A 0x1A ends the readable text for good: DOS editors put one after the last line, and whatever
+// stands behind it is no longer part of the file.
+int PeekByte(TextFile& file) {
+  if (!Fill(file)) return kEnd;
   std::uint8_t byte = file.buffer[file.position];
   if (byte == kEndOfText) {
     file.at_end = true;
     return kEnd;
   }
   return byte;
+}
+
+// The position of the first CR or 0x1A in the buffer from position up to limit, else limit.
+std::size_t FindLineStop(const TextFile& file, std::size_t limit) {
+  const std::uint8_t* buffer = file.buffer;
+  std::size_t at = file.position;
+  while (at < limit && buffer[at] != kCarriageReturn && buffer[at] != kEndOfText) ++at;
+  return at;
 }
 
 void Consume(TextFile& file) { ++file.position; }
@@ -89,9 +99,28 @@ void HandOver(TextFile& file) {
   }
 }
 
-void PutByte(TextFile& file, std::uint8_t byte) {
-  file.buffer[file.count++] = byte;
-  if (file.count == kTextFileBuffer) HandOver(file);
+// Adds bytes to the buffer, handing it over whenever it is full; false once a block has failed,
+// and the rest of the bytes are dropped as any later write would be.
+bool PutBytes(TextFile& file, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    std::size_t room = kTextFileBuffer - file.count;
+    std::size_t piece = count < room ? count : room;
+    std::memcpy(file.buffer + file.count, bytes, piece);
+    file.count = static_cast<std::uint8_t>(file.count + piece);
+    bytes += piece;
+    count -= piece;
+    if (file.count == kTextFileBuffer) {
+      HandOver(file);
+      if (IoResultPending()) return false;
+    }
+  }
+  return true;
+}
+
+// CR LF; a device also gets what has collected, so that each console line shows as it ends.
+void PutLineEnd(TextFile& file) {
+  if (!PutBytes(file, "\r\n", 2)) return;
+  if (file.kind == host::FileKind::kDevice) HandOver(file);
 }
 
 bool IsValidName(const ShortString& name) { return name.Length() <= kMaxFileName; }
@@ -205,19 +234,19 @@ void CloseTextFile(TextFile& file) {
 ShortString ReadText(TextFile& file) {
   ShortString text;
   if (!MayRead(file)) return text;
-  while (!text.IsFull() && PeekByte(file) != kEnd) {
+  while (!text.IsFull() && Fill(file)) {
     // Take the run of the buffer up to the line's end or a 0x1A at once.
     std::size_t from = file.position;
     std::size_t limit = file.count;
     if (limit - from > ShortString::kCapacity - text.Length()) {
       limit = from + ShortString::kCapacity - text.Length();
     }
-    const std::uint8_t* buffer = file.buffer;
-    std::size_t to = from;
-    while (to < limit && buffer[to] != kCarriageReturn && buffer[to] != kEndOfText) ++to;
+    std::size_t to = FindLineStop(file, limit);
     text.Append(reinterpret_cast<const char*>(file.buffer + from), to - from);
     file.position = static_cast<std::uint8_t>(to);
-    if (to < file.count) break;  // stopped at CR or 0x1A (PeekByte marks the latter), or full
+    if (to == limit) continue;  // the buffer is used up, or the text is full
+    if (file.buffer[to] == kEndOfText) file.at_end = true;
+    break;
   }
   return text;
 }
@@ -225,10 +254,16 @@ ShortString ReadText(TextFile& file) {
 void SkipLine(TextFile& file) {
   if (!MayRead(file)) return;
   for (;;) {
-    int byte = PeekByte(file);
-    if (byte == kEnd) return;
-    Consume(file);
-    if (byte == kCarriageReturn) break;
+    if (!Fill(file)) return;
+    std::size_t to = FindLineStop(file, file.count);
+    file.position = static_cast<std::uint8_t>(to);
+    if (to == file.count) continue;
+    if (file.buffer[to] == kEndOfText) {
+      file.at_end = true;
+      return;
+    }
+    Consume(file);  // the CR
+    break;
   }
   if (PeekByte(file) == kLineFeed) Consume(file);
 }
@@ -269,27 +304,11 @@ std::int32_t ReadNumberLine(TextFile& file) {
 }
 
 void WriteText(TextFile& file, const ShortString& text) {
-  if (!MayWrite(file)) return;
-  const char* bytes = text.Bytes();
-  std::size_t left = text.Length();
-  while (left > 0) {
-    std::size_t room = kTextFileBuffer - file.count;
-    std::size_t piece = left < room ? left : room;
-    std::memcpy(file.buffer + file.count, bytes, piece);
-    file.count = static_cast<std::uint8_t>(file.count + piece);
-    bytes += piece;
-    left -= piece;
-    if (file.count == kTextFileBuffer) {
-      HandOver(file);
-      // A failed block stops the rest of the text, as any later write would be.
-      if (IoResultPending()) return;
-    }
-  }
+  if (MayWrite(file)) PutBytes(file, text.Bytes(), text.Length());
 }
 
 void WriteChar(TextFile& file, char c) {
-  if (!MayWrite(file)) return;
-  PutByte(file, static_cast<std::uint8_t>(c));
+  if (MayWrite(file)) PutBytes(file, &c, 1);
 }
 
 void WriteNumber(TextFile& file, std::int32_t value) {
@@ -309,16 +328,12 @@ void WriteNumber(TextFile& file, std::int32_t value) {
 }
 
 void WriteLineEnd(TextFile& file) {
-  if (!MayWrite(file)) return;
-  PutByte(file, kCarriageReturn);
-  if (IoResultPending()) return;
-  PutByte(file, kLineFeed);
-  if (file.kind == host::FileKind::kDevice && !IoResultPending()) HandOver(file);
+  if (MayWrite(file)) PutLineEnd(file);
 }
 
+// WriteText then WriteLineEnd, with the test for a pending code made once.
 void WriteTextLine(TextFile& file, const ShortString& text) {
-  WriteText(file, text);
-  WriteLineEnd(file);
+  if (MayWrite(file) && PutBytes(file, text.Bytes(), text.Length())) PutLineEnd(file);
 }
 
 void AbandonFilesOnInterrupt() {
