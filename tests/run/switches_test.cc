@@ -120,3 +120,78 @@ TEST(CommandTextTest, HasNoCapOnWordsOrLength) {
 
 }  // namespace
 }  // namespace run
+
+namespace run {
+namespace {
+
+// The switch rules as written down, word by word through ArgumentCount and Argument, with no
+// regard for cost: the one-pass parser must agree with it on every command text.
+Settings ParseByTheRules(const CommandText& command) {
+  Settings settings;
+  settings.BbsName = kDefault;
+  std::size_t count = command.ArgumentCount();
+  auto gather = [&](std::size_t i, ShortString& target) {
+    for (std::size_t k = i + 1; k <= count; ++k) {
+      ShortString w = command.Argument(k);
+      if (w.At(0) == '/') return;
+      target = text::JoinText(text::JoinText(target, " "), w);
+    }
+  };
+  for (std::size_t i = 1; i <= count; ++i) {
+    ShortString prefix = text::CopyPiece(text::UpperCaseText(command.Argument(i)), 1, 2);
+    auto is = [&](const char* s) {
+      return text::CompareTexts(prefix, ShortString(s, 2)) == text::TextOrder::kEqual;
+    };
+    if (is("/P") && i < count) {
+      settings.DropDirectory = text::UpperCaseText(command.Argument(i + 1));
+      if (settings.DropDirectory.At(settings.DropDirectory.Length() - 1) != '\\') {
+        settings.DropDirectory = text::JoinText(settings.DropDirectory, "\\");
+      }
+    }
+    if (is("/S") && i < count) gather(i, settings.SysopFirstName);
+    if (is("/B") && i < count) {
+      settings.BbsName = ShortString();
+      gather(i, settings.BbsName);
+    }
+  }
+  for (ShortString* name : {&settings.BbsName, &settings.SysopFirstName}) {
+    if (name->Length() > 0 && name->At(0) == ' ') *name = text::CopyPiece(*name, 2, 255);
+  }
+  std::uint16_t p = text::FindPiece(" ", settings.SysopFirstName);
+  if (p > 0) {
+    settings.SysopLastName =
+        text::CopyPiece(settings.SysopFirstName, static_cast<std::int16_t>(p + 1), 255);
+    settings.SysopFirstName =
+        text::CopyPiece(settings.SysopFirstName, 1, static_cast<std::int16_t>(p - 1));
+  }
+  return settings;
+}
+
+TEST(ParseSwitchesTest, AgreesWithTheRulesOnGeneratedCommandLines) {
+  const char* pieces[] = {"/P", "/p", "/B", "/b", "/S", "/s", "/Pdir", "/X", "/", "a", "Bb",
+                          "c\\", "d/e", "\"q", "x:", " ", "\t", "  ", "\x01"};
+  std::uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    int words = static_cast<int>(next() % 12);
+    for (int w = 0; w < words; ++w) {
+      text += pieces[next() % (sizeof pieces / sizeof *pieces)];
+      text += ' ';
+    }
+    SCOPED_TRACE(text);
+    CommandText command(text.data(), text.size());
+    Settings fast = Parse(command);
+    Settings rules = ParseByTheRules(command);
+    ASSERT_EQ(Bytes(fast.DropDirectory), Bytes(rules.DropDirectory));
+    ASSERT_EQ(Bytes(fast.BbsName), Bytes(rules.BbsName));
+    ASSERT_EQ(Bytes(fast.SysopFirstName), Bytes(rules.SysopFirstName));
+    ASSERT_EQ(Bytes(fast.SysopLastName), Bytes(rules.SysopLastName));
+  }
+}
+
+}  // namespace
+}  // namespace run
