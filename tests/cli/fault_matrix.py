@@ -1,0 +1,441 @@
+#!/usr/bin/env python3
+"""Every file-related system call of a normal conversion, failed in turn under strace.
+
+Usage: fault_matrix.py path/to/vxdorcnv
+
+A normal conversion of the example is traced first, once per setting (console a pipe or a file,
+an old DORINFO1.DEF there or not). Then each call it made is failed at each of its occurrences
+with every errno that call can really meet, and interrupted by SIGINT, SIGTERM and SIGHUP.
+Each run must end as the failure rules say for the file that call concerned, and must leave the
+directory holding the old drop file or the whole new one and nothing else.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+EXAMPLE = ROOT / "examples" / "board"
+ARGUMENTS = ["/P", "door1", "/B", "Harbor", "Light", "BBS", "/S", "Dana", "Reyes"]
+TRACED = "%file,%desc,rt_sigaction,rt_sigprocmask,getpid"
+OLD_DROP_FILE = b"an older drop file, not twelve lines\r\n"
+HALTING = b"Halting!\a\r\n"
+FATAL = {
+    1: b"VXDOORS.DAT not found!\r\n",
+    2: b"Unable to read VXDOORS.DAT!\r\n",
+    3: b"Unable to create DORINFO.DEF!\r\n",
+    4: b"An error occurred reading VXDOORS.DAT!\r\n",
+}
+# The console line each run-time error place belongs to.
+SITES = {
+    b"Reading VXDOORS.DAT": "0001:0020",
+    b"Writing DORINFO1.DEF": "0001:0030",
+    b"Finished!": "0001:0040",
+    b"Converted by vxdorcnv, from the vxdorcnv project.": "0001:0041",
+    b"Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.": "0001:0042",
+}
+END_OF_PROCESS_SITE = "0003:0010"
+INTERRUPTS = ["SIGINT", "SIGTERM", "SIGHUP"]
+STAT_CALLS = {"newfstatat", "fstat", "lstat", "stat", "statx"}
+
+LINE = re.compile(r"^(\d+) (\w+)\((.*)\) += (-?\d+|\?)(?: (E[A-Z0-9]+))?.*?( \(INJECTED\))?$")
+
+
+def console_code(errno):
+    """The run-time error number of a failed console write."""
+    if errno in ("ENOSPC", "EDQUOT", "EFBIG"):
+        return 101
+    if errno in ("EIO", "EPIPE"):
+        return 160
+    if errno == "EROFS":
+        return 150
+    if errno in ("ENXIO", "ENODEV"):
+        return 152
+    if errno in ("EACCES", "EPERM", "EISDIR"):
+        return 5
+    return 162
+
+
+class Call:
+    """One line of a trace: the call, its arguments, its result and the file it concerned."""
+
+    def __init__(self, name, arguments, result, errno, injected):
+        self.name = name
+        self.arguments = arguments
+        self.result = result
+        self.errno = errno
+        self.injected = injected
+        self.concern = None  # "source", "target", "console", "process" or "startup"
+        self.path = None
+        self.directory = False  # on a directory read for the letter case of a name part
+
+
+def strings(arguments):
+    return [bytes(s, "latin-1").decode("unicode_escape").encode("latin-1")
+            for s in re.findall(r'"((?:[^"\\]|\\.)*)"', arguments)]
+
+
+def parse(log_text):
+    """The traced calls in order, each with the file it concerned, read off the fds and paths."""
+    calls = []
+    descriptors = {1: ("console", b"<stdout>", False)}
+    looking_up = "source"  # whose name the latest stat of a name part belonged to
+    for raw in log_text.splitlines():
+        match = LINE.match(raw)
+        if not match:
+            continue
+        name, arguments, result, errno, injected = match.group(2, 3, 4, 5, 6)
+        if name in ("execve", "exit_group"):
+            continue
+        call = Call(name, arguments, result, errno, injected is not None)
+        texts = strings(arguments)
+        first = arguments.split(",")[0].strip()
+        fd = int(first) if first.isdigit() else None
+
+        def of_path(path):
+            if path.upper().endswith(b"VXDOORS.DAT"):
+                return "source"
+            if path == b"/proc/self/exe":
+                return "startup"
+            if path in (b".", b"./") or path.endswith(b"/"):
+                return looking_up  # a directory read for the letter case of a name part
+            return "target"
+
+        if name in ("rt_sigaction", "rt_sigprocmask", "getpid"):
+            call.concern = "process"
+        elif fd is not None and name not in ("openat",):
+            call.concern, call.path, call.directory = descriptors.get(fd, ("target", None, False))
+            if fd == 1:
+                call.concern = "console"
+        elif texts:
+            call.path = texts[-1] if name == "rename" else texts[0]
+            call.concern = of_path(call.path)
+            call.directory = "O_DIRECTORY" in arguments
+            if name in STAT_CALLS:
+                looking_up = call.concern
+        else:
+            call.concern = "target"
+        if name == "openat" and result.isdigit():
+            descriptors[int(result)] = (call.concern, call.path, call.directory)
+        calls.append(call)
+    return calls
+
+
+def errnos_for(call):
+    """What the call can really meet, by what it is doing."""
+    name = call.name
+    if name == "openat":
+        if "O_CREAT" in call.arguments:
+            return ["EACCES", "ENOSPC", "EROFS", "EDQUOT", "EMFILE", "ENFILE", "EEXIST", "EINTR"]
+        if "O_DIRECTORY" in call.arguments:
+            return ["ENOENT", "EACCES", "EMFILE"]
+        return ["ENOENT", "EACCES", "EMFILE", "ENFILE", "EIO", "EINTR"]
+    if name == "read":
+        return ["EIO", "EINTR"]
+    if name == "write":
+        if call.concern == "console":
+            return ["ENOSPC", "EIO", "EPIPE", "EAGAIN", "EINTR"]
+        return ["ENOSPC", "EDQUOT", "EFBIG", "EIO", "EINTR"]
+    if name == "close":
+        if "O_CREAT" in call.arguments or call.concern == "target":
+            return ["EIO", "ENOSPC", "EDQUOT", "EINTR"]
+        return ["EIO", "EINTR"]
+    if name == "rename":
+        return ["EIO", "EPERM", "EACCES", "ENOSPC", "EROFS", "EBUSY"]
+    if name in STAT_CALLS:
+        return ["ENOENT", "EACCES", "EIO"] if call.path != b"<stdout>" else ["EIO"]
+    if name == "getdents64":
+        return ["EIO", "ENOENT"]
+    if name == "fchmod":
+        return ["EPERM", "EIO", "EROFS"]
+    if name in ("faccessat", "faccessat2", "access"):
+        return ["EACCES", "EROFS", "EIO"]
+    if name == "unlink" or name == "unlinkat":
+        return ["EIO", "EACCES", "EPERM"]
+    if name == "readlink":
+        return ["ENOENT", "EACCES"]
+    if name in ("rt_sigaction", "rt_sigprocmask"):
+        return ["EINVAL"]
+    if name == "getpid":
+        return []  # it cannot fail; it is still interrupted below
+    return ["EIO"]
+
+
+def expected_statuses(call, errno, normal_errno):
+    """The exit statuses the failure rules allow for errno at call, by the file it concerned."""
+    if errno == normal_errno:
+        return {0}  # the call failed so in the normal run too
+    if call.concern in ("process", "startup"):
+        return {0}
+    if call.concern == "console":
+        if call.name == "write":
+            return {0} if errno == "EINTR" else {console_code(errno)}
+        return {0}  # a console that cannot be examined is taken for a device
+    if errno == "EINTR" and call.name in ("openat", "read", "write", "close", "getdents64"):
+        return {0}  # retried, or (close) the descriptor is gone anyway
+    if call.concern == "source":
+        if call.name == "openat":
+            return {1}
+        if call.name == "read":
+            return {4}
+        if call.name == "close":
+            return {0}  # nothing read can be lost by closing
+        return {0, 1}  # parts of finding the name: harmless, or it is not found
+    # The target.
+    if call.directory:
+        return {0} if call.name == "close" else {0, 3}  # its letter case may stay unknown
+    if call.name == "openat" and "O_CREAT" in call.arguments:
+        return {0} if errno == "EEXIST" else {3}  # EEXIST: the next temporary name is taken
+    if call.name in ("write", "close", "rename", "fchmod", "faccessat", "faccessat2"):
+        return {3}
+    return {0, 3}  # looking at a name part or at the old file
+
+
+class Setting:
+    def __init__(self, label, console_is_file, old_drop_file):
+        self.label = label
+        self.console_is_file = console_is_file
+        self.old_drop_file = old_drop_file
+
+
+SETTINGS = [
+    Setting("console a pipe, old drop file", False, True),
+    Setting("console a pipe, no drop file", False, False),
+    Setting("console a file, old drop file", True, True),
+]
+
+
+class Matrix:
+    def __init__(self, binary, scratch):
+        self.binary = binary
+        self.scratch = scratch
+        self.passed = 0
+        self.failed = 0
+        self.fired = 0
+        self.wanted = (EXAMPLE / "door1" / "DORINFO1.DEF").read_bytes()
+        self.source = (EXAMPLE / "VXDOORS.DAT").read_bytes()
+
+    def prepare(self, setting):
+        board = self.scratch / "board"
+        if board.exists():
+            shutil.rmtree(board)
+        (board / "door1").mkdir(parents=True)
+        (board / "VXDOORS.DAT").write_bytes(self.source)
+        if setting.old_drop_file:
+            (board / "door1" / "DORINFO1.DEF").write_bytes(OLD_DROP_FILE)
+        return board
+
+    def run(self, setting, injection):
+        board = self.prepare(setting)
+        log = self.scratch / "trace.log"
+        console = self.scratch / "console.out"
+        command = ["strace", "-f", "-qq", "-s", "4096", "-o", str(log), "-e", "trace=" + TRACED]
+        if injection:
+            command += ["-e", "inject=" + injection]
+        command += [self.binary] + ARGUMENTS
+        with open(console, "wb") as console_file:
+            out = console_file if setting.console_is_file else subprocess.PIPE
+            done = subprocess.run(command, cwd=board, stdout=out, stderr=subprocess.PIPE,
+                                  timeout=20)
+        stdout = console.read_bytes() if setting.console_is_file else done.stdout
+        return done.returncode, stdout, done.stderr, log.read_text("latin-1"), board
+
+    def check(self, label, problems):
+        if problems:
+            self.failed += 1
+            print(f"FAIL {label}")
+            for problem in problems:
+                print(f"     {problem}")
+        else:
+            self.passed += 1
+
+    def leftovers(self, board, status, may_be_new, must_be_new, setting):
+        """What is wrong with the directory after a run."""
+        problems = []
+        names = sorted(str(p.relative_to(board)) for p in board.rglob("*"))
+        allowed = {"VXDOORS.DAT", "door1", "door1/DORINFO1.DEF"}
+        for name in names:
+            if name not in allowed:
+                problems.append(f"left behind: {name}")
+        if (board / "VXDOORS.DAT").read_bytes() != self.source:
+            problems.append("VXDOORS.DAT changed")
+        drop = board / "door1" / "DORINFO1.DEF"
+        old = OLD_DROP_FILE if setting.old_drop_file else None
+        now = drop.read_bytes() if drop.exists() else None
+        if now == self.wanted:
+            if not may_be_new:
+                problems.append(f"exit {status} but DORINFO1.DEF was replaced")
+        elif now != old:
+            problems.append(f"DORINFO1.DEF is neither the old file nor the whole new one: {now!r}")
+        elif must_be_new:
+            problems.append(f"exit {status} but DORINFO1.DEF is not the new file")
+        return problems
+
+    def baseline(self, setting):
+        status, stdout, stderr, log, board = self.run(setting, None)
+        problems = [] if status == 0 else [f"normal run ended with {status}"]
+        problems += self.leftovers(board, status, True, True, setting)
+        if stderr:
+            problems.append(f"stderr: {stderr!r}")
+        self.check(f"[{setting.label}] normal run", problems)
+        return parse(log), stdout
+
+    def console_lines(self, stdout):
+        return [line + b"\r\n" for line in stdout.split(b"\r\n")[:-1]]
+
+    def sweep(self, setting):
+        calls, normal_stdout = self.baseline(setting)
+        normal_lines = self.console_lines(normal_stdout)
+        occurrences = {}
+        for index, call in enumerate(calls):
+            occurrences.setdefault(call.name, []).append(index)
+        rename_at = max((i for i, c in enumerate(calls) if c.name == "rename"), default=None)
+        caught_at = {signal: next(i for i, c in enumerate(calls) if c.name == "rt_sigaction"
+                                  and c.arguments.startswith(signal + ","))
+                     for signal in INTERRUPTS}
+        released_at = next(i for i, c in enumerate(calls)
+                           if c.name == "rt_sigprocmask" and "SIG_BLOCK" in c.arguments)
+        size = 0
+        failures = set(INTERRUPTS)
+        for name, indexes in occurrences.items():
+            errnos = set()
+            for index in indexes:
+                errnos.update(errnos_for(calls[index]))
+            failures.update(errnos)
+            for errno in sorted(errnos):
+                k = 0
+                while True:
+                    k += 1
+                    if k <= len(indexes) and errno not in errnos_for(calls[indexes[k - 1]]):
+                        continue  # this occurrence does something else, met by other errnos
+                    if not self.fail_one(setting, calls, normal_lines, name, k, errno, indexes,
+                                         rename_at):
+                        break
+                    size += 1
+            for signal in INTERRUPTS:
+                for k in range(1, len(indexes) + 1):
+                    self.interrupt_one(setting, calls, normal_lines, name, k, signal,
+                                       indexes[k - 1], rename_at, caught_at, released_at)
+                    size += 1
+        return len(occurrences), len(calls), len(failures), size
+
+    def fail_one(self, setting, calls, normal_lines, name, k, errno, indexes, rename_at):
+        """Fails the k-th call of name with errno; False when there was no k-th call."""
+        status, stdout, stderr, log, board = self.run(setting, f"{name}:error={errno}:when={k}")
+        injected = [c for c in parse(log) if c.injected]
+        if not injected:
+            return False
+        self.fired += 1
+        call = injected[0]
+        at = indexes[k - 1] if k <= len(indexes) else None
+        label = f"[{setting.label}] {name}#{k} {call.concern} {errno}"
+        problems = []
+        allowed = expected_statuses(call, errno, calls[at].errno if at is not None else None)
+        if status not in allowed:
+            problems.append(f"exit {status}, wanted {sorted(allowed)}; stdout {stdout!r}")
+        if stderr:
+            problems.append(f"stderr: {stderr!r}")
+        problems += self.console_problems(status, stdout, normal_lines, call, setting)
+        after_rename = at is not None and rename_at is not None and at > rename_at
+        unknown = at is None
+        problems += self.leftovers(board, status, status == 0 or after_rename or
+                                   (unknown and status >= 100), status == 0, setting)
+        self.check(label, problems)
+        return True
+
+    def console_problems(self, status, stdout, normal_lines, call, setting):
+        normal = b"".join(normal_lines)
+        if status >= 100 and setting.console_is_file:
+            # A file console takes 128-byte blocks, so what got out before the report may end
+            # inside a line.
+            report = re.search(rb"Runtime error (\d{3}) at (\d{4}:\d{4})\.\r\n\Z", stdout)
+            if not report or int(report.group(1)) != status:
+                return [f"exit {status} without its run-time error report: {stdout!r}"]
+            if not normal.startswith(stdout[:report.start()]):
+                return [f"what came before the report is not the run's own: {stdout!r}"]
+            full = call.arguments.rsplit(",", 1)[-1].strip() == "128"
+            if not full and report.group(2).decode() != END_OF_PROCESS_SITE:
+                return [f"the last buffer failed at the end, reported at {report.group(2)!r}"]
+            return []
+        lines = self.console_lines(stdout)
+        if b"".join(lines) != stdout:
+            return [f"console does not end in CR LF: {stdout!r}"]
+        if status == 0:
+            return [] if stdout == b"".join(normal_lines) else [f"console {stdout!r}"]
+        if 1 <= status <= 4:
+            if lines[-2:] != [FATAL[status], HALTING]:
+                return [f"exit {status} without its message and the halting line: {stdout!r}"]
+            if lines[:-2] != normal_lines[:len(lines) - 2]:
+                return [f"lines before the message are not the run's own: {stdout!r}"]
+            return []
+        report = re.fullmatch(rb"Runtime error (\d{3}) at (\d{4}:\d{4})\.\r\n", lines[-1])
+        if not report or int(report.group(1)) != status:
+            return [f"exit {status} without its run-time error report: {stdout!r}"]
+        if lines[:-1] != normal_lines[:len(lines) - 1]:
+            return [f"lines before the report are not the run's own: {stdout!r}"]
+        site = report.group(2).decode()
+        text = strings(call.arguments)
+        wanted = SITES.get(text[0].rstrip(b"\r\n")) if text else None
+        if wanted is None or site != wanted:
+            return [f"reported at {site}, the failed line's place is {wanted}"]
+        return []
+
+    def interrupt_one(self, setting, calls, normal_lines, name, k, signal, at, rename_at,
+                      caught_at, released_at):
+        status, stdout, stderr, log, board = self.run(setting, f"{name}:signal={signal}:when={k}")
+        self.fired += 1
+        label = f"[{setting.label}] {name}#{k} {calls[at].concern} {signal}"
+        problems = []
+        # The signal arrives as the call returns: caught from its handler's installation on, and
+        # held back once the run has given the interrupts up.
+        if at < caught_at[signal]:
+            allowed = {-{"SIGINT": 2, "SIGTERM": 15, "SIGHUP": 1}[signal]}
+        elif at >= released_at:
+            allowed = {0}
+        else:
+            allowed = {255}
+        if status not in allowed:
+            problems.append(f"exit {status}, wanted {sorted(allowed)}; stdout {stdout!r}")
+        if stderr:
+            problems.append(f"stderr: {stderr!r}")
+        lines = self.console_lines(stdout)
+        if setting.console_is_file:
+            # Interrupted right after a block went out: the line being printed may be cut there.
+            if not b"".join(normal_lines).startswith(stdout):
+                problems.append(f"console is not a part of the run's own: {stdout!r}")
+        elif b"".join(lines) != stdout or lines != normal_lines[:len(lines)]:
+            problems.append(f"console is not a whole-line part of the run's own: {stdout!r}")
+        if status == 255 and not setting.console_is_file:
+            printed = sum(1 for c in calls[:at + 1] if c.concern == "console" and c.name == "write")
+            if len(lines) != printed:
+                problems.append(f"{len(lines)} lines reached the console, {printed} were written")
+        new = rename_at is not None and at >= rename_at
+        problems += self.leftovers(board, status, new or status == 0, new or status == 0, setting)
+        self.check(label, problems)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: fault_matrix.py path/to/vxdorcnv")
+    binary = os.path.abspath(sys.argv[1])
+    if shutil.which("strace") is None:
+        sys.exit("fault_matrix: strace is not installed")
+    with tempfile.TemporaryDirectory(prefix="vxdorcnv-faults-") as scratch:
+        matrix = Matrix(binary, Path(scratch))
+        total = 0
+        for setting in SETTINGS:
+            kinds, occurrences, failures, size = matrix.sweep(setting)
+            total += size
+            print(f"[{setting.label}] {kinds} calls, {occurrences} occurrences, {failures} "
+                  f"failures (errnos and signals): {size} runs")
+    print(f"matrix: {len(SETTINGS)} settings, {total} runs, {matrix.fired} injections fired")
+    print(f"{matrix.passed} passed, {matrix.failed} failed")
+    sys.exit(1 if matrix.failed else 0)
+
+
+if __name__ == "__main__":
+    main()
