@@ -1,7 +1,5 @@
 #include "host/dos_name.h"
 
-#include <cstring>
-
 namespace host {
 
 namespace {
@@ -31,16 +29,13 @@ IoCode TranslateDosName(const char* name, std::size_t length, DriveLookup lookup
       out[used++] = '/';
     }
   }
-  std::size_t rest = length - from;
-  // A NUL would silently cut the name short where the system reads it.
-  if (used + rest >= capacity || std::memchr(name + from, '\0', rest) != nullptr) {
-    return kPathNotFound;
+  if (used + (length - from) >= capacity) return kPathNotFound;
+  for (std::size_t i = from; i < length; ++i) {
+    char c = name[i];
+    // A NUL would silently cut the name short where the system reads it.
+    if (c == '\0') return kPathNotFound;
+    out[used++] = c == '\\' ? '/' : c;
   }
-  std::memcpy(out + used, name + from, rest);
-  for (char* c = out + used; c < out + used + rest; ++c) {
-    if (*c == '\\') *c = '/';
-  }
-  used += rest;
   out[used] = '\0';
   out_length = used;
   return kIoOk;

@@ -8,7 +8,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,15 +161,6 @@ IoCode HostPath(const char* name, std::size_t length, char* path, bool& exists,
   return kIoOk;
 }
 
-// Whether the effective user may write a file of this status. The kernel's word is asked only
-// where the owner's bits do not settle it (groups, access control lists).
-bool MayWrite(const char* path, const struct stat& status, int& error) {
-  uid_t user = static_cast<uid_t>(getauxval(AT_EUID));
-  if (user == 0 || (status.st_uid == user && (status.st_mode & S_IWUSR) != 0)) return true;
-  if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0) return true;
-  error = errno;
-  return false;
-}
 
 int RetryOpen(const char* path, int flags, mode_t mode = 0) {
   int fd;
@@ -220,7 +210,9 @@ class Posix final : public Host {
       if (S_ISDIR(old.st_mode)) return kAccessDenied;
       if (!S_ISREG(old.st_mode)) return OpenDevice(slot->target, handle, kind);
       // The rename would replace a file we may not write; refuse it as its creation would be.
-      if (!MayWrite(slot->target, old, error)) return CodeFromErrno(error, Direction::kWrite);
+      if (faccessat(AT_FDCWD, slot->target, W_OK, AT_EACCESS) != 0) {
+        return CodeFromErrno(errno, Direction::kWrite);
+      }
     } else if (error != ENOENT) {
       return CodeFromErrno(error, Direction::kWrite);
     }

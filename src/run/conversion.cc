@@ -73,8 +73,10 @@ void StopHook(text::IoCode code, ErrorSite where) { StopWithRunTimeError(code, w
   host::EndProcess(status);
 }
 
-bool Is(const ShortString& word, const ShortString& expected) {
-  return text::CompareTexts(word, expected) == text::TextOrder::kEqual;
+// Equality with a literal, without making a text of it first.
+template <std::size_t N>
+bool Is(const ShortString& word, const char (&literal)[N]) {
+  return word.Length() == N - 1 && std::memcmp(word.Bytes(), literal, N - 1) == 0;
 }
 
 void AnswerHelpOrVersion(const CommandText& command) {
@@ -108,7 +110,7 @@ void PrintUsageHintIfCalledFor() {
   bool called_for = settings.SysopFirstName.Length() == 0 ||
                     settings.SysopLastName.Length() == 0 ||
                     settings.DropDirectory.Length() == 0 ||
-                    text::CompareTexts(settings.BbsName, kDefaultBbsName) == text::TextOrder::kEqual;
+                    Is(settings.BbsName, kDefaultBbsName);
   if (!called_for) return;
   PrintLine("Useage example:", site::kUsageFirst);
   PrintLine("VXDORCNV /P C:\\VX\\DOOR1 /B Quillan Marsh's BBS /S Rolf Anvik", site::kUsageSecond);

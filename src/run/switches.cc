@@ -1,7 +1,5 @@
 #include "run/switches.h"
 
-#include <cstring>
-
 namespace run {
 
 using text::CopyPiece;
@@ -29,32 +27,32 @@ ShortString WithoutLeadingBlank(const ShortString& text) {
 
 }  // namespace
 
-const char* CommandText::PartBytes(std::size_t part) const {
-  return single_ != nullptr ? single_ : arguments_[part];
-}
-
-std::size_t CommandText::PartLength(std::size_t part) const {
-  return single_ != nullptr ? single_count_ : std::strlen(arguments_[part]);
-}
-
 bool CommandText::NextWord(Cursor& at, ShortString& word) const {
-  for (; at.part < argument_count_; ++at.part, at.offset = 0, at.length = kUnmeasured) {
-    const char* bytes = PartBytes(at.part);
-    if (at.length == kUnmeasured) at.length = PartLength(at.part);
-    // Locals, not the cursor's fields: bytes may alias anything, which would keep every step
-    // of the scan in memory.
-    std::size_t offset = at.offset;
-    const std::size_t length = at.length;
-    while (offset < length && IsSeparator(bytes[offset])) ++offset;
+  // Locals, not the cursor's fields: bytes may alias anything, which would keep every step of
+  // the scans in memory.
+  std::size_t offset = at.offset;
+  if (single_ != nullptr) {
+    while (offset < single_count_ && IsSeparator(single_[offset])) ++offset;
+    std::size_t start = offset;
+    while (offset < single_count_ && !IsSeparator(single_[offset])) ++offset;
     at.offset = offset;
-    if (offset == length) continue;
+    if (offset == start) return false;
+    word.Assign(single_ + start, offset - start);
+    return true;
+  }
+  for (; at.part < argument_count_; ++at.part, offset = 0) {
+    // An argument ends at its NUL, which is a separator too and so ends its last word.
+    const char* bytes = arguments_[at.part];
+    while (bytes[offset] != '\0' && IsSeparator(bytes[offset])) ++offset;
+    if (bytes[offset] == '\0') continue;
     // Two arguments never join into one word: the blank between them separates.
     std::size_t start = offset;
-    while (offset < length && !IsSeparator(bytes[offset])) ++offset;
+    while (!IsSeparator(bytes[offset])) ++offset;
     at.offset = offset;
     word.Assign(bytes + start, offset - start);
     return true;
   }
+  at.offset = 0;
   return false;
 }
 

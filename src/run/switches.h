@@ -19,21 +19,18 @@ struct Settings : door::BoardSettings {
 // The text behind the program's name: the arguments as if joined by single blanks. Words are runs
 // of bytes above 32; every byte from 0 to 32 separates them, and nothing quotes.
 class CommandText {
-  static constexpr std::size_t kUnmeasured = ~std::size_t{0};
-
  public:
   // The arguments after the program's name; they must outlive the CommandText.
   CommandText(int count, const char* const* arguments)
       : arguments_(arguments), argument_count_(count > 0 ? static_cast<std::size_t>(count) : 0) {}
   // One text of count bytes, which may hold any byte.
   CommandText(const char* bytes, std::size_t count)
-      : single_(bytes), single_count_(count), argument_count_(1) {}
+      : single_(bytes), single_count_(count) {}
 
   // Where the next word is looked for; a fresh Cursor stands before the first word.
   struct Cursor {
     std::size_t part = 0;
     std::size_t offset = 0;
-    std::size_t length = kUnmeasured;  // of the current part, once known
   };
   // The word after at, cut to 255 bytes; false when the text is used up.
   bool NextWord(Cursor& at, ShortString& word) const;
@@ -43,9 +40,6 @@ class CommandText {
   ShortString Argument(std::size_t n) const;
 
  private:
-  std::size_t PartLength(std::size_t part) const;
-  const char* PartBytes(std::size_t part) const;
-
   const char* const* arguments_ = nullptr;
   const char* single_ = nullptr;
   std::size_t single_count_ = 0;

@@ -102,6 +102,12 @@ void HandOver(TextFile& file) {
 // Adds bytes to the buffer, handing it over whenever it is full; false once a block has failed,
 // and the rest of the bytes are dropped as any later write would be.
 bool PutBytes(TextFile& file, const char* bytes, std::size_t count) {
+  std::size_t used = file.count;
+  if (count < kTextFileBuffer - used) {  // the usual case: it fits, and the buffer is not full
+    std::memcpy(file.buffer + used, bytes, count);
+    file.count = static_cast<std::uint8_t>(used + count);
+    return true;
+  }
   while (count > 0) {
     std::size_t room = kTextFileBuffer - file.count;
     std::size_t piece = count < room ? count : room;
@@ -119,7 +125,14 @@ bool PutBytes(TextFile& file, const char* bytes, std::size_t count) {
 
 // CR LF; a device also gets what has collected, so that each console line shows as it ends.
 void PutLineEnd(TextFile& file) {
-  if (!PutBytes(file, "\r\n", 2)) return;
+  std::size_t used = file.count;
+  if (used + 2 < kTextFileBuffer) {
+    file.buffer[used] = kCarriageReturn;
+    file.buffer[used + 1] = kLineFeed;
+    file.count = static_cast<std::uint8_t>(used + 2);
+  } else if (!PutBytes(file, "\r\n", 2)) {
+    return;
+  }
   if (file.kind == host::FileKind::kDevice) HandOver(file);
 }
 
