@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -171,11 +172,23 @@ TEST_F(PosixHostTest, RefusesTargetsThatCannotBeReplaced) {
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"DORINFO1.DEF", "FILE"}));
 }
 
+// The directory is open to all, so only the target's own permission can stop the rename.
 TEST_F(PosixHostTest, RefusesAnExistingTargetTheUserMayNotWrite) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
   WriteFile("DORINFO1.DEF", "old", 0444);
-  EXPECT_EQ(Replace("DORINFO1.DEF", "x", true), kAccessDenied);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Root may write any file: the check is made as an ordinary user.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    _exit(Replace("DORINFO1.DEF", "x", true) == kAccessDenied ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadFile("DORINFO1.DEF"), "old");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"DORINFO1.DEF"});
 }
 
 TEST_F(PosixHostTest, RemovesTheUnfinishedFile) {
