@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string_view directory = View(settings.DropDirectory);
   if (!directory.empty()) {
-    Require(directory.back() == '\\');
+    // A /P word that fills all 255 bytes leaves no room for the backslash.
+    Require(directory.back() == '\\' || directory.size() == text::ShortString::kCapacity);
     for (char c : directory) Require(!IsSeparator(static_cast<unsigned char>(c)));
     for (char c : directory) Require(c < 'a' || c > 'z');
   }

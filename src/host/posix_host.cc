@@ -282,7 +282,10 @@ class Posix final : public Host {
 
   void RemoveUnfinished() override {
     for (Replacement& slot : slots_) {
-      if (slot.active) unlink(slot.temporary);
+      if (!slot.active) continue;
+      unlink(slot.temporary);
+      // Its descriptor may still be closed later; it must not then look like a replacement.
+      slot.active = 0;
     }
   }
 

@@ -52,7 +52,9 @@ void PrintRunTimeErrorReport(text::IoCode code, ErrorSite where) {
                 sizeof report - 1);
 }
 
+// A drop file still being written when the run stops is not finished: it never takes its name.
 [[noreturn]] void StopWithRunTimeError(text::IoCode code, ErrorSite where) {
+  text::RemoveUnfinishedFiles();
   text::TakeIoResult();
   CloseTextFile(ConsoleOutput);
   TakeIoResult();
@@ -63,8 +65,10 @@ void PrintRunTimeErrorReport(text::IoCode code, ErrorSite where) {
 
 void StopHook(text::IoCode code, ErrorSite where) { StopWithRunTimeError(code, where); }
 
-// The same end for every way out: the console written out, interrupts no longer taken, the status.
+// The same end for every way out: nothing unfinished left, the console written out, interrupts no
+// longer taken, the status.
 [[noreturn]] void EndRun(int status) {
+  text::RemoveUnfinishedFiles();
   CloseTextFile(ConsoleOutput);
   text::IoCode code = TakeIoResult();
   // A console on a disk file gets its last lines only now; losing them is a failed console write.

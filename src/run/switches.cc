@@ -99,7 +99,8 @@ void ParseSwitches(const CommandText& command, Settings& settings) {
     if (word.At(0) == '/') {
       gathering = nullptr;
       waiting = SwitchLetter(word);
-    } else if (gathering != nullptr) {
+    } else if (gathering != nullptr && gathering->Length() + 1 < ShortString::kCapacity) {
+      // Only with room for the blank and some of the word: a name never ends in a blank.
       gathering->Append(' ');
       gathering->Append(word.Bytes(), word.Length());
     }

@@ -12,7 +12,8 @@ namespace run {
 using text::ShortString;
 
 struct Settings : door::BoardSettings {
-  // Empty for the current directory; otherwise ends in "\".
+  // Empty for the current directory; otherwise ends in "\", unless the word after /P filled all
+  // 255 bytes (a name that long is refused when the drop file is created).
   ShortString DropDirectory;
 };
 

@@ -349,6 +349,8 @@ void WriteTextLine(TextFile& file, const ShortString& text) {
   if (MayWrite(file) && PutBytes(file, text.Bytes(), text.Length())) PutLineEnd(file);
 }
 
+void RemoveUnfinishedFiles() { Os().RemoveUnfinished(); }
+
 void AbandonFilesOnInterrupt() {
   host::Host& os = Os();
   os.RemoveUnfinished();

@@ -61,8 +61,11 @@ void WriteNumber(TextFile& file, std::int32_t value);
 void WriteLineEnd(TextFile& file);
 void WriteTextLine(TextFile& file, const ShortString& text);
 
-// For a signal handler: removes every unfinished replacement file and hands over what the console
-// holds. Async-signal-safe.
+// Removes every file being written that has not taken its name yet; an existing file of that
+// name stays as it was. Async-signal-safe.
+void RemoveUnfinishedFiles();
+// For a signal handler: RemoveUnfinishedFiles, and what the console holds handed over.
+// Async-signal-safe.
 void AbandonFilesOnInterrupt();
 
 }  // namespace text

@@ -287,7 +287,7 @@ TEST_F(CliTest, AFailedConsoleWriteEndsTheRunWithItsNumber) {
   close(full);
 
   int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
   close(ends[0]);  // nobody reads: the first line meets a closed pipe
   EXPECT_EQ(Wait(Start(example, ends[1])), 160);
   close(ends[1]);
@@ -306,7 +306,7 @@ TEST_F(CliTest, AnInterruptLeavesNoPartialDropFile) {
     SetUp();
     Lay({{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}});
     int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     int capacity = fcntl(ends[1], F_SETPIPE_SZ, 4096);
     ASSERT_GE(capacity, 4096);
     std::string filler(static_cast<std::size_t>(capacity) - kReading.size(), 'f');
@@ -325,6 +325,29 @@ TEST_F(CliTest, AnInterruptLeavesNoPartialDropFile) {
     EXPECT_EQ(out, filler + kReading);
     EXPECT_EQ(Found("door1/"), (Files{{"door1/DORINFO1.DEF", kOld}}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The same stall, ended by the console instead: its reader goes away, the blocked line fails,
+// and the drop file already created must not be left behind.
+TEST_F(CliTest, AConsoleFailingAfterTheDropFileWasCreatedLeavesNoPartialOne) {
+  Lay({{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}});
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  int capacity = fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  ASSERT_GE(capacity, 4096);
+  std::string filler(static_cast<std::size_t>(capacity) - kReading.size(), 'f');
+  ASSERT_EQ(write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+  pid_t pid = Start({"/P", "door1", "/B", "B", "/S", "D", "R"}, ends[1]);
+  close(ends[1]);
+  for (int tries = 0; tries < 500 && Found("door1/").size() < 2; ++tries) usleep(10000);
+  EXPECT_EQ(Found("door1/").size(), 2u);
+  close(ends[0]);
+  EXPECT_EQ(Wait(pid), 160);
+  EXPECT_EQ(Found("door1/"), (Files{{"door1/DORINFO1.DEF", kOld}}));
 }
 
 }  // namespace

@@ -71,6 +71,16 @@ TEST(ParseSwitchesTest, FillsTheSettingsFromTheSwitches) {
   }
 }
 
+TEST(ParseSwitchesTest, ANameFilledUpNeverEndsInABlank) {
+  // 126 + 1 + 126 bytes gathered with their leading blank fill 254: room for a blank, no more.
+  std::string a(126, 'a'), b(126, 'b');
+  Settings settings = Parse("/P d /S Dana Reyes /B " + a + " " + b + " next /S " + a + " " + b + " x");
+  EXPECT_EQ(Bytes(settings.BbsName), a + " " + b);
+  EXPECT_EQ(Bytes(settings.SysopLastName), "Reyes " + a + " " + b.substr(0, 116));
+  std::string directory(300, 'd');
+  EXPECT_EQ(Bytes(Parse("/P " + directory).DropDirectory), std::string(255, 'D'));
+}
+
 TEST(ParseSwitchesTest, CutsLongNamesTo255Bytes) {
   std::string words;
   for (int i = 0; i < 100; ++i) words += " word";
@@ -134,7 +144,8 @@ Settings ParseByTheRules(const CommandText& command) {
     for (std::size_t k = i + 1; k <= count; ++k) {
       ShortString w = command.Argument(k);
       if (w.At(0) == '/') return;
-      target = text::JoinText(text::JoinText(target, " "), w);
+      // With no room for the blank and a byte of the word, the name would end in a blank.
+      if (target.Length() + 1 < 255) target = text::JoinText(text::JoinText(target, " "), w);
     }
   };
   for (std::size_t i = 1; i <= count; ++i) {

@@ -74,11 +74,12 @@ host::Transfer FakeHost::WriteBlock(host::Handle handle, const std::uint8_t* byt
 
 host::IoCode FakeHost::Close(host::Handle handle, bool keep) {
   if (handle == kStandardOutput) return host::kIoOk;
-  auto it = open_.find(handle);
-  if (it == open_.end()) std::abort();  // the text layer closed something it never opened
-  OpenFile file = it->second;
-  open_.erase(it);
+  if (open_.count(handle) == 0) std::abort();  // the text layer closed something it never opened
+  // First, while no string of ours is alive: an interrupt here jumps out of this call.
   const Fault* fault = Due(Request::kClose);
+  auto it = open_.find(handle);
+  OpenFile file = std::move(it->second);
+  open_.erase(it);
   if (!file.writing || file.device) return host::kIoOk;
   if (fault != nullptr) return fault->code;
   if (keep) files[file.name] = file.pending;
