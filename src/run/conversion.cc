@@ -55,7 +55,8 @@ void PrintRunTimeErrorReport(text::IoCode code, ErrorSite where) {
 // A drop file still being written when the run stops is not finished: it never takes its name.
 [[noreturn]] void StopWithRunTimeError(text::IoCode code, ErrorSite where) {
   text::RemoveUnfinishedFiles();
-  text::TakeIoResult();
+  // What the console still holds goes out before the report; it may fail again, unheard.
+  TakeIoResult();
   CloseTextFile(ConsoleOutput);
   TakeIoResult();
   host::CurrentHost().ReleaseInterrupts();

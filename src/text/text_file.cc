@@ -352,12 +352,11 @@ void WriteTextLine(TextFile& file, const ShortString& text) {
 void RemoveUnfinishedFiles() { Os().RemoveUnfinished(); }
 
 void AbandonFilesOnInterrupt() {
-  host::Host& os = Os();
-  os.RemoveUnfinished();
+  RemoveUnfinishedFiles();
   // Only what the buffer certainly holds; the interrupted code may be in the middle of a write.
   std::size_t count = ConsoleOutput.count;
   if (ConsoleOutput.mode == FileMode::kWriting && count > 0 && count <= kTextFileBuffer) {
-    os.WriteBlock(ConsoleOutput.handle, ConsoleOutput.buffer, count);
+    Os().WriteBlock(ConsoleOutput.handle, ConsoleOutput.buffer, count);
   }
 }
 
