@@ -17,21 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "support/console_lines.h"
+
 namespace {
 
+using support::kClosing;
+using support::kHalting;
+using support::kHint;
+using support::kReading;
+using support::kWriting;
 using Files = std::map<std::string, std::string>;  // path → bytes; a path ending in "/" is a dir
 
-const std::string kHint =
-    "Useage example:\r\n"
-    "VXDORCNV /P C:\\VX\\DOOR1 /B Quillan Marsh's BBS /S Rolf Anvik\r\n"
-    "         {Write where}  {Your BBS Name}        {Sysop Name}\r\n";
-const std::string kReading = "Reading VXDOORS.DAT\r\n";
-const std::string kWriting = "Writing DORINFO1.DEF\r\n";
-const std::string kClosing =
-    "Finished!\r\n"
-    "Converted by vxdorcnv, from the vxdorcnv project.\r\n"
-    "Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.\r\n";
-const std::string kHalting = "Halting!\a\r\n";
 const std::string kOld = "old drop file\r\n";
 
 std::string ReadFile(const std::string& path) {
@@ -298,10 +294,21 @@ TEST_F(CliTest, AFailedConsoleWriteEndsTheRunWithItsNumber) {
 }
 
 // stdout is a pipe with room for the first line only, so the run waits in its second line, with
-// the new drop file created and unfinished: the interrupt must remove it and leave the old one.
-TEST_F(CliTest, AnInterruptLeavesNoPartialDropFile) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal);
+// the new drop file created and unfinished. Whatever ends the run then, an interrupt or the
+// console's reader going away, must remove that file and leave the old one.
+TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
+  struct Case {
+    const char* label;
+    int signal;  // 0: the console's reader goes away instead
+    int status;
+  } cases[] = {
+      {"SIGINT", SIGINT, 255},
+      {"SIGTERM", SIGTERM, 255},
+      {"SIGHUP", SIGHUP, 255},
+      {"a closed console", 0, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
     TearDown();
     SetUp();
     Lay({{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}});
@@ -316,38 +323,21 @@ TEST_F(CliTest, AnInterruptLeavesNoPartialDropFile) {
     // Wait until the unfinished file is there.
     for (int tries = 0; tries < 500 && Found("door1/").size() < 2; ++tries) usleep(10000);
     EXPECT_EQ(Found("door1/").size(), 2u);
-    kill(pid, signal);
-    EXPECT_EQ(Wait(pid), 255);
-    std::string out;
-    char buffer[8192];
-    for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) out.append(buffer, got);
-    close(ends[0]);
-    EXPECT_EQ(out, filler + kReading);
+    if (c.signal != 0) {
+      kill(pid, c.signal);
+    } else {
+      close(ends[0]);
+    }
+    EXPECT_EQ(Wait(pid), c.status);
+    if (c.signal != 0) {
+      std::string out;
+      char buffer[8192];
+      for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) out.append(buffer, got);
+      close(ends[0]);
+      EXPECT_EQ(out, filler + kReading);
+    }
     EXPECT_EQ(Found("door1/"), (Files{{"door1/DORINFO1.DEF", kOld}}));
   }
-}
-
-}  // namespace
-
-namespace {
-
-// The same stall, ended by the console instead: its reader goes away, the blocked line fails,
-// and the drop file already created must not be left behind.
-TEST_F(CliTest, AConsoleFailingAfterTheDropFileWasCreatedLeavesNoPartialOne) {
-  Lay({{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}});
-  int ends[2];
-  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-  int capacity = fcntl(ends[1], F_SETPIPE_SZ, 4096);
-  ASSERT_GE(capacity, 4096);
-  std::string filler(static_cast<std::size_t>(capacity) - kReading.size(), 'f');
-  ASSERT_EQ(write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
-  pid_t pid = Start({"/P", "door1", "/B", "B", "/S", "D", "R"}, ends[1]);
-  close(ends[1]);
-  for (int tries = 0; tries < 500 && Found("door1/").size() < 2; ++tries) usleep(10000);
-  EXPECT_EQ(Found("door1/").size(), 2u);
-  close(ends[0]);
-  EXPECT_EQ(Wait(pid), 160);
-  EXPECT_EQ(Found("door1/"), (Files{{"door1/DORINFO1.DEF", kOld}}));
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix_host.h"
-#include "support/fake_host.h"
+#include "support/fake_host_test.h"
 
 namespace door {
 namespace {
@@ -29,16 +28,8 @@ std::string WithLines(std::string line2, std::string line4, std::string line5, s
   return DoorFile({"1", line2, "3", line4, line5, line6, line7, "8", "9", "10", line11});
 }
 
-class DoorFileTest : public testing::Test {
+class DoorFileTest : public support::FakeHostTest {
  protected:
-  void SetUp() override {
-    host::UseHost(fake_);
-    TakeIoResult();
-  }
-  void TearDown() override {
-    TakeIoResult();
-    host::UseHost(host::PosixHost());
-  }
 
   // Reads bytes as VXDOORS.DAT; false when a read failed.
   bool Read(const std::string& bytes, DoorFields& fields) {
@@ -61,8 +52,6 @@ class DoorFileTest : public testing::Test {
     EXPECT_EQ(TakeIoResult(), 0);
     return fake_.files.at("DORINFO1.DEF");
   }
-
-  FakeHost fake_;
 };
 
 TEST_F(DoorFileTest, ReshapesEachField) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/posix_host.h"
+#include "support/console_lines.h"
 #include "support/fake_host.h"
 #include "text/text_file.h"
 
@@ -16,18 +17,12 @@ namespace {
 using support::Fault;
 using support::FakeHost;
 using support::Request;
+using support::kClosing;
+using support::kHalting;
+using support::kHint;
+using support::kReading;
+using support::kWriting;
 
-const std::string kHint =
-    "Useage example:\r\n"
-    "VXDORCNV /P C:\\VX\\DOOR1 /B Quillan Marsh's BBS /S Rolf Anvik\r\n"
-    "         {Write where}  {Your BBS Name}        {Sysop Name}\r\n";
-const std::string kReading = "Reading VXDOORS.DAT\r\n";
-const std::string kWriting = "Writing DORINFO1.DEF\r\n";
-const std::string kClosing =
-    "Finished!\r\n"
-    "Converted by vxdorcnv, from the vxdorcnv project.\r\n"
-    "Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.\r\n";
-const std::string kHalting = "Halting!\a\r\n";
 const std::string kDoorFile =
     "1\r\nJohn Smith\r\n3\r\nJohn\r\n2400\r\n1\r\n45\r\n8\r\n9\r\n10\r\n10\r\n";
 const std::string kWorkedExample =

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix_host.h"
-#include "support/fake_host.h"
+#include "support/fake_host_test.h"
 
 namespace text {
 namespace {
@@ -17,16 +16,8 @@ using support::Request;
 
 std::string Bytes(const ShortString& text) { return std::string(text.Bytes(), text.Length()); }
 
-class TextFileTest : public testing::Test {
+class TextFileTest : public support::FakeHostTest {
  protected:
-  void SetUp() override {
-    host::UseHost(fake_);
-    TakeIoResult();
-  }
-  void TearDown() override {
-    TakeIoResult();
-    host::UseHost(host::PosixHost());
-  }
 
   TextFile OpenWith(const std::string& bytes, const std::string& name = "IN.DAT") {
     fake_.files[name] = bytes;
@@ -44,8 +35,6 @@ class TextFileTest : public testing::Test {
     EXPECT_EQ(TakeIoResult(), 0);
     return file;
   }
-
-  FakeHost fake_;
 };
 
 TEST_F(TextFileTest, ReadsLinesByTheirLineEnds) {
