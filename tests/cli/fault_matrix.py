@@ -42,7 +42,7 @@ END_OF_PROCESS_SITE = "0003:0010"
 INTERRUPTS = ["SIGINT", "SIGTERM", "SIGHUP"]
 STAT_CALLS = {"newfstatat", "fstat", "lstat", "stat", "statx"}
 
-LINE = re.compile(r"^(\d+) (\w+)\((.*)\) += (-?\d+|\?)(?: (E[A-Z0-9]+))?.*?( \(INJECTED\))?$")
+LINE = re.compile(r"^(\d+) +(\w+)\((.*)\) += (-?\d+|\?)(?: (E[A-Z0-9]+))?.*?( \(INJECTED\))?$")
 
 
 def console_code(errno):
