@@ -131,7 +131,10 @@ bool Resolve(char* path, std::size_t length, struct stat& status, int& error) {
         directory[start] = '\0';
       }
       if (!FindLetterCase(directory, path + start, component)) return false;
-      if (end == length) {
+      std::size_t rest = end;
+      while (rest < length && path[rest] == '/') ++rest;
+      // The last part needs its own status; a later part's stat tells about this one.
+      if (rest == length) {
         exists = stat(path, &status) == 0;
         error = errno;
         return exists;
@@ -160,7 +163,6 @@ IoCode HostPath(const char* name, std::size_t length, char* path, bool& exists,
   exists = Resolve(path, path_length, status, error);
   return kIoOk;
 }
-
 
 int RetryOpen(const char* path, int flags, mode_t mode = 0) {
   int fd;

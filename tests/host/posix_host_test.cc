@@ -119,7 +119,8 @@ TEST_F(PosixHostTest, OpensExistingFilesAndRefusesTheRest) {
     IoCode code;
   } cases[] = {
       {"VXDOORS.DAT", kIoOk},   {"vxdoors.dat", kIoOk},      {"NOSUCH.DAT", kFileNotFound},
-      {"DIR", kAccessDenied},   {"VXDOORS.DAT\\X", kPathNotFound}, {"Q:\\VXDOORS.DAT", kPathNotFound},
+      {"DIR", kAccessDenied},   {"DIR\\", kAccessDenied},      {"VXDOORS.DAT\\X", kPathNotFound},
+      {"Q:\\VXDOORS.DAT", kPathNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
