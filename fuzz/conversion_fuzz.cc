@@ -23,8 +23,8 @@ namespace {
 using support::Request;
 
 // Names the broken rule before the abort, so that a finding says what it is.
-#define Require(condition) \
-  ((condition) ? void() \
+#define Require(condition)                                                                     \
+  ((condition) ? void()                                                                        \
                : (std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition), \
                   std::abort()))
 
@@ -56,9 +56,9 @@ constexpr std::string_view kSites[] = {"0001:0010", "0001:0011", "0001:0012", "0
                                        "0002:0010", "0002:0020", "0003:0010"};
 
 constexpr host::IoCode kFileCodes[] = {
-    host::kFileNotFound,  host::kPathNotFound,  host::kTooManyOpenFiles, host::kAccessDenied,
-    host::kDiskWriteError, host::kWriteProtected, host::kDriveNotReady,   host::kWriteFault,
-    host::kReadFault,     host::kGeneralFailure};
+    host::kFileNotFound,   host::kPathNotFound,   host::kTooManyOpenFiles, host::kAccessDenied,
+    host::kDiskWriteError, host::kWriteProtected, host::kDriveNotReady,    host::kWriteFault,
+    host::kReadFault,      host::kGeneralFailure};
 // What a console write can really meet: a full disk, a hung-up or broken line, anything else.
 constexpr host::IoCode kConsoleCodes[] = {host::kDiskWriteError, host::kWriteFault,
                                           host::kGeneralFailure};
@@ -66,8 +66,8 @@ constexpr host::IoCode kConsoleCodes[] = {host::kDiskWriteError, host::kWriteFau
 std::string_view View(const text::ShortString& text) { return {text.Bytes(), text.Length()}; }
 
 constexpr std::string_view kProgramLines[] = {
-    kUsage[0],   kUsage[1],   kUsage[2],   kReading,  kWriting,  kClosing[0], kClosing[1],
-    kClosing[2], kFatal[0],   kFatal[1],   kFatal[2], kFatal[3], kHalting};
+    kUsage[0],   kUsage[1], kUsage[2], kReading,  kWriting,  kClosing[0], kClosing[1],
+    kClosing[2], kFatal[0], kFatal[1], kFatal[2], kFatal[3], kHalting};
 
 bool IsProgramLine(std::string_view line) {
   for (std::string_view known : kProgramLines) {
@@ -232,10 +232,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (std::string_view line : lines) Require(IsProgramLine(line));
 
-  bool hint_called_for = settings.SysopFirstName.Length() == 0 ||
-                         settings.SysopLastName.Length() == 0 ||
-                         settings.DropDirectory.Length() == 0 ||
-                         View(settings.BbsName) == kDefaultBbsName;
+  bool hint_called_for =
+      settings.SysopFirstName.Length() == 0 || settings.SysopLastName.Length() == 0 ||
+      settings.DropDirectory.Length() == 0 || View(settings.BbsName) == kDefaultBbsName;
   Require(Contains(lines, kUsage[0]) == hint_called_for);
 
   if (status == 0) {

@@ -17,12 +17,12 @@
 namespace {
 
 constexpr std::size_t kMaxLine = 255;
-constexpr host::IoCode kReadCodes[] = {host::kReadFault, host::kAccessDenied,
-                                       host::kDriveNotReady, host::kGeneralFailure};
+constexpr host::IoCode kReadCodes[] = {host::kReadFault, host::kAccessDenied, host::kDriveNotReady,
+                                       host::kGeneralFailure};
 
 // Names the broken rule before the abort, so that a finding says what it is.
-#define Require(condition) \
-  ((condition) ? void() \
+#define Require(condition)                                                                     \
+  ((condition) ? void()                                                                        \
                : (std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition), \
                   std::abort()))
 
@@ -144,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       Require(!HasForeignByte(word.substr(0, 32)));
       if (word.empty()) Require(value == 0);
-      if (IsPlainDecimal(word)) Require(value == std::strtol(std::string(word).c_str(), nullptr, 10));
+      if (IsPlainDecimal(word))
+        Require(value == std::strtol(std::string(word).c_str(), nullptr, 10));
     }
 
     // Whatever was read, closing a source gives no failure and every handle is back.

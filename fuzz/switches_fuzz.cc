@@ -13,8 +13,8 @@
 namespace {
 
 // Names the broken rule before the abort, so that a finding says what it is.
-#define Require(condition) \
-  ((condition) ? void() \
+#define Require(condition)                                                                     \
+  ((condition) ? void()                                                                        \
                : (std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition), \
                   std::abort()))
 

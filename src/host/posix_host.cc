@@ -155,8 +155,8 @@ bool Resolve(char* path, std::size_t length, struct stat& status, int& error) {
 }
 
 // The host path of a DOS-style name, resolved; see Resolve for exists, status and error.
-IoCode HostPath(const char* name, std::size_t length, char* path, bool& exists,
-                struct stat& status, int& error) {
+IoCode HostPath(const char* name, std::size_t length, char* path, bool& exists, struct stat& status,
+                int& error) {
   std::size_t path_length = 0;
   IoCode code = TranslateDosName(name, length, DriveFromEnvironment, path, kMaxPath, path_length);
   if (code != kIoOk) return code;
@@ -376,7 +376,8 @@ class Posix final : public Host {
   }
 
   static char* WriteHex(char* at, unsigned value, int digits) {
-    for (int i = digits - 1; i >= 0; --i) at[i] = "0123456789abcdef"[(value >> (4 * (digits - 1 - i))) & 0xF];
+    for (int i = digits - 1; i >= 0; --i)
+      at[i] = "0123456789abcdef"[(value >> (4 * (digits - 1 - i))) & 0xF];
     return at + digits;
   }
 

@@ -93,8 +93,7 @@ void AnswerHelpOrVersion(const CommandText& command) {
   // Only as the whole command line; among other words it is just a word.
   if (command.NextWord(at, second)) return;
   if (!help) {
-    PrintLine(text::JoinText("vxdorcnv ", ShortString(kVersion, sizeof kVersion - 1)),
-              site::kHelp);
+    PrintLine(text::JoinText("vxdorcnv ", ShortString(kVersion, sizeof kVersion - 1)), site::kHelp);
     EndRun(0);
   }
   static const char* const kHelpLines[] = {
@@ -112,10 +111,8 @@ void AnswerHelpOrVersion(const CommandText& command) {
 }
 
 void PrintUsageHintIfCalledFor() {
-  bool called_for = settings.SysopFirstName.Length() == 0 ||
-                    settings.SysopLastName.Length() == 0 ||
-                    settings.DropDirectory.Length() == 0 ||
-                    Is(settings.BbsName, kDefaultBbsName);
+  bool called_for = settings.SysopFirstName.Length() == 0 || settings.SysopLastName.Length() == 0 ||
+                    settings.DropDirectory.Length() == 0 || Is(settings.BbsName, kDefaultBbsName);
   if (!called_for) return;
   PrintLine("Useage example:", site::kUsageFirst);
   PrintLine("VXDORCNV /P C:\\VX\\DOOR1 /B Quillan Marsh's BBS /S Rolf Anvik", site::kUsageSecond);

@@ -80,7 +80,7 @@ ShortString CommandText::Argument(std::size_t n) const {
 void ParseSwitches(const CommandText& command, Settings& settings) {
   CommandText::Cursor at;
   ShortString word;
-  char waiting = 0;                // the switch of the word before, if it was one
+  char waiting = 0;  // the switch of the word before, if it was one
   ShortString* gathering = nullptr;
   while (command.NextWord(at, word)) {
     if (waiting == 'P') {
@@ -112,9 +112,8 @@ void ParseSwitches(const CommandText& command, Settings& settings) {
   std::uint16_t blank = FindPiece(" ", settings.SysopFirstName);
   if (blank > 0) {
     auto at_blank = static_cast<std::int16_t>(blank);
-    settings.SysopLastName =
-        CopyPiece(settings.SysopFirstName, static_cast<std::int16_t>(at_blank + 1),
-                  ShortString::kCapacity);
+    settings.SysopLastName = CopyPiece(
+        settings.SysopFirstName, static_cast<std::int16_t>(at_blank + 1), ShortString::kCapacity);
     settings.SysopFirstName =
         CopyPiece(settings.SysopFirstName, 1, static_cast<std::int16_t>(at_blank - 1));
   }

@@ -25,8 +25,7 @@ class CommandText {
   CommandText(int count, const char* const* arguments)
       : arguments_(arguments), argument_count_(count > 0 ? static_cast<std::size_t>(count) : 0) {}
   // One text of count bytes, which may hold any byte.
-  CommandText(const char* bytes, std::size_t count)
-      : single_(bytes), single_count_(count) {}
+  CommandText(const char* bytes, std::size_t count) : single_(bytes), single_count_(count) {}
 
   // Where the next word is looked for; a fresh Cursor stands before the first word.
   struct Cursor {

@@ -96,7 +96,8 @@ class CliTest : public testing::Test {
     std::vector<std::string> env = environment;
     env.push_back("PATH=/usr/bin:/bin");
     std::vector<char*> argv{const_cast<char*>(VXDORCNV_BINARY)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (std::string& variable : env) envp.push_back(variable.data());
@@ -114,7 +115,8 @@ class CliTest : public testing::Test {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, VXDORCNV_BINARY, &actions, &attributes, argv.data(), envp.data()), 0);
+    EXPECT_EQ(posix_spawn(&pid, VXDORCNV_BINARY, &actions, &attributes, argv.data(), envp.data()),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return pid;
@@ -148,8 +150,8 @@ class CliTest : public testing::Test {
 };
 
 TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
-  const std::vector<std::string> example = {"/P", "door1", "/B", "Harbor", "Light", "BBS",
-                                            "/S", "Dana",  "Reyes"};
+  const std::vector<std::string> example = {"/P",  "door1", "/B",   "Harbor", "Light",
+                                            "BBS", "/S",    "Dana", "Reyes"};
   std::string level_no_number = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n12abc\r\n";
   std::string long_directory(68, 'x');
   struct Case {
@@ -264,7 +266,8 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
     for (const auto& [path, bytes] : c.after) expected[path] = bytes;
     std::vector<std::string> environment = c.environment;
     for (std::string& variable : environment) {
-      if (std::size_t at = variable.find('@'); at != std::string::npos) variable.replace(at, 1, root_);
+      if (std::size_t at = variable.find('@'); at != std::string::npos)
+        variable.replace(at, 1, root_);
     }
     Result result = Run(c.arguments, environment);
     EXPECT_EQ(result.status, c.status);

@@ -30,7 +30,6 @@ std::string WithLines(std::string line2, std::string line4, std::string line5, s
 
 class DoorFileTest : public support::FakeHostTest {
  protected:
-
   // Reads bytes as VXDOORS.DAT; false when a read failed.
   bool Read(const std::string& bytes, DoorFields& fields) {
     fake_.files["VXDOORS.DAT"] = bytes;
@@ -71,8 +70,9 @@ TEST_F(DoorFileTest, ReshapesEachField) {
        "1 BAUD,N,8,1", "COM1", "1440", 7},
       {"only blank is the last", WithLines("john ", "x", "1", "1", "", "10 more words"), " ", "x",
        "1 BAUD,N,8,1", "COM1", "", 10},
-      {"high bytes stay", WithLines("j\xe9r\xf4me d\xfcrst", "j\xe9r\xf4me", "1", "1", " ", "32768"),
-       " D\xfcRST", "j\xe9r\xf4me", "1 BAUD,N,8,1", "COM1", "   ", -32768},
+      {"high bytes stay",
+       WithLines("j\xe9r\xf4me d\xfcrst", "j\xe9r\xf4me", "1", "1", " ", "32768"), " D\xfcRST",
+       "j\xe9r\xf4me", "1 BAUD,N,8,1", "COM1", "   ", -32768},
       {"wrap of 40000", WithLines("a b", "a", "1", "1", "12", "40000"), " B", "a", "1 BAUD,N,8,1",
        "COM1", " 12", -25536},
       {"wrap of 65536", WithLines("a b", "a", "1", "1", "12", "65536"), " B", "a", "1 BAUD,N,8,1",
@@ -88,18 +88,20 @@ TEST_F(DoorFileTest, ReshapesEachField) {
        "COM", "", 0},
       {"Ctrl-Z ends the file", "1\r\nann lee\r\n3\r\nann\x1a\r\n2400\r\n", " LEE", "ann",
        " BAUD,N,8,1", "COM", "", 0},
-      {"number on a later line", DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10", "  ",
-                                           "", "\t99 x"}),
-       " B", "a", "1 BAUD,N,8,1", "COM1", "  1", 99},
-      {"blank line 11 to the end", DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10", " "}),
-       " B", "a", "1 BAUD,N,8,1", "COM1", "  1", 0},
+      {"number on a later line",
+       DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10", "  ", "", "\t99 x"}), " B",
+       "a", "1 BAUD,N,8,1", "COM1", "  1", 99},
+      {"blank line 11 to the end",
+       DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10", " "}), " B", "a",
+       "1 BAUD,N,8,1", "COM1", "  1", 0},
       {"lines after 11 change nothing",
        DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10", "3", "junk", "12abc"}), " B",
        "a", "1 BAUD,N,8,1", "COM1", "  1", 3},
-      {"long lines are cut", WithLines("a " + std::string(300, 'b'), "a", std::string(250, '9'),
-                                       std::string(254, '7'), std::string(256, '6'), "1"),
-       " " + std::string(253, 'B'), "a", std::string(250, '9') + " BAUD", "COM" + std::string(252, '7'),
-       std::string(255, '6'), 1},
+      {"long lines are cut",
+       WithLines("a " + std::string(300, 'b'), "a", std::string(250, '9'), std::string(254, '7'),
+                 std::string(256, '6'), "1"),
+       " " + std::string(253, 'B'), "a", std::string(250, '9') + " BAUD",
+       "COM" + std::string(252, '7'), std::string(255, '6'), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -119,7 +121,8 @@ TEST_F(DoorFileTest, ReshapesEachField) {
 TEST_F(DoorFileTest, StopsAtTheFirstFailingRead) {
   DoorFields fields;
   EXPECT_FALSE(Read(WithLines("a b", "a", "1", "1", "1", "12abc"), fields));
-  EXPECT_FALSE(Read(DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10", "", "x"}), fields));
+  EXPECT_FALSE(
+      Read(DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10", "", "x"}), fields));
 
   // A failing block read: the lines behind it are not asked for.
   std::string bytes = WithLines("a b", "a", "1", "1", "1", "1") + std::string(300, 'z');

@@ -45,7 +45,8 @@ TEST(DosNameTest, TranslatesDrivesAndBackslashes) {
     SCOPED_TRACE(c.name);
     char out[64];
     std::size_t length = 99;
-    IoCode code = TranslateDosName(c.name.data(), c.name.size(), TestDrives, out, sizeof out, length);
+    IoCode code =
+        TranslateDosName(c.name.data(), c.name.size(), TestDrives, out, sizeof out, length);
     EXPECT_EQ(code, c.code);
     if (code == kIoOk) {
       EXPECT_EQ(std::string(out, length), c.path);

@@ -118,8 +118,12 @@ TEST_F(PosixHostTest, OpensExistingFilesAndRefusesTheRest) {
     std::string name;
     IoCode code;
   } cases[] = {
-      {"VXDOORS.DAT", kIoOk},   {"vxdoors.dat", kIoOk},      {"NOSUCH.DAT", kFileNotFound},
-      {"DIR", kAccessDenied},   {"DIR\\", kAccessDenied},      {"VXDOORS.DAT\\X", kPathNotFound},
+      {"VXDOORS.DAT", kIoOk},
+      {"vxdoors.dat", kIoOk},
+      {"NOSUCH.DAT", kFileNotFound},
+      {"DIR", kAccessDenied},
+      {"DIR\\", kAccessDenied},
+      {"VXDOORS.DAT\\X", kPathNotFound},
       {"Q:\\VXDOORS.DAT", kPathNotFound},
   };
   for (const Case& c : cases) {

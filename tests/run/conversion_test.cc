@@ -14,14 +14,14 @@
 namespace run {
 namespace {
 
-using support::Fault;
 using support::FakeHost;
-using support::Request;
+using support::Fault;
 using support::kClosing;
 using support::kHalting;
 using support::kHint;
 using support::kReading;
 using support::kWriting;
+using support::Request;
 
 const std::string kDoorFile =
     "1\r\nJohn Smith\r\n3\r\nJohn\r\n2400\r\n1\r\n45\r\n8\r\n9\r\n10\r\n10\r\n";
@@ -58,20 +58,30 @@ TEST(ConversionTest, RunsTheWholeConversion) {
     std::string console;
     std::string target, bytes;
   } cases[] = {
-      {"empty command line", {}, kHint + kReading + kWriting + kClosing, "DORINFO1.DEF",
+      {"empty command line",
+       {},
+       kHint + kReading + kWriting + kClosing,
+       "DORINFO1.DEF",
        "VORTALUX Bulletin Board System\r\n\r\n\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\nJohn\r\n"
        " SMITH\r\n\r\n 1\r\n10\r\n 45\r\n"},
       {"worked example",
        {"/P", "c:\\vx\\door1", "/B", "VORTALUX", "Bulletin", "Board", "System", "/S", "Rolf",
         "Anvik"},
-       kHint + kReading + kWriting + kClosing, "C:\\VX\\DOOR1\\DORINFO1.DEF", kWorkedExample},
-      {"every setting given", {"/P", "door1", "/B", "Harbor Light BBS", "/S", "Dana", "Reyes"},
-       kReading + kWriting + kClosing, "DOOR1\\DORINFO1.DEF",
+       kHint + kReading + kWriting + kClosing,
+       "C:\\VX\\DOOR1\\DORINFO1.DEF",
+       kWorkedExample},
+      {"every setting given",
+       {"/P", "door1", "/B", "Harbor Light BBS", "/S", "Dana", "Reyes"},
+       kReading + kWriting + kClosing,
+       "DOOR1\\DORINFO1.DEF",
        "Harbor Light BBS\r\nDana\r\nReyes\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\nJohn\r\n SMITH\r\n"
        "\r\n 1\r\n10\r\n 45\r\n"},
-      {"one-word sysop", {"/P", "d", "/B", "B", "/S", "Dana"}, kHint + kReading + kWriting + kClosing,
+      {"one-word sysop",
+       {"/P", "d", "/B", "B", "/S", "Dana"},
+       kHint + kReading + kWriting + kClosing,
        "D\\DORINFO1.DEF",
-       "B\r\nDana\r\n\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\nJohn\r\n SMITH\r\n\r\n 1\r\n10\r\n 45\r\n"},
+       "B\r\nDana\r\n\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\nJohn\r\n SMITH\r\n\r\n 1\r\n10\r\n "
+       "45\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -194,23 +204,34 @@ TEST(ConversionTest, SurvivesAFaultAtEveryRequest) {
     int status;             // expected exit status
     std::string last_line;  // what the console ends with
   } sweeps[] = {
-      {Request::kOpen, {Request::kOpen, 0, host::kAccessDenied}, 1, "VXDOORS.DAT not found!\r\n" + kHalting},
-      {Request::kRead, {Request::kRead, 0, host::kReadFault}, 4,
+      {Request::kOpen,
+       {Request::kOpen, 0, host::kAccessDenied},
+       1,
+       "VXDOORS.DAT not found!\r\n" + kHalting},
+      {Request::kRead,
+       {Request::kRead, 0, host::kReadFault},
+       4,
        "An error occurred reading VXDOORS.DAT!\r\n" + kHalting},
-      {Request::kCreate, {Request::kCreate, 0, host::kWriteProtected}, 3,
+      {Request::kCreate,
+       {Request::kCreate, 0, host::kWriteProtected},
+       3,
        "Unable to create DORINFO.DEF!\r\n" + kHalting},
-      {Request::kWrite, {Request::kWrite, 0, host::kWriteFault}, 3,
+      {Request::kWrite,
+       {Request::kWrite, 0, host::kWriteFault},
+       3,
        "Unable to create DORINFO.DEF!\r\n" + kHalting},
-      {Request::kClose, {Request::kClose, 0, host::kDiskWriteError}, 3,
+      {Request::kClose,
+       {Request::kClose, 0, host::kDiskWriteError},
+       3,
        "Unable to create DORINFO.DEF!\r\n" + kHalting},
       {Request::kConsoleWrite, {Request::kConsoleWrite, 0, host::kWriteFault}, 160, ""},
   };
   for (const Sweep& sweep : sweeps) {
     for (bool interrupt : {false, true}) {
       for (int occurrence = 1;; ++occurrence) {
-        SCOPED_TRACE(testing::Message() << "request " << static_cast<int>(sweep.request)
-                                        << ", occurrence " << occurrence
-                                        << (interrupt ? ", interrupted" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "request " << static_cast<int>(sweep.request) << ", occurrence "
+                     << occurrence << (interrupt ? ", interrupted" : ""));
         FakeHost fake = Board();
         fake.files[target] = kOldFile;
         Fault fault = sweep.fault;

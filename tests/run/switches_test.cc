@@ -32,11 +32,14 @@ TEST(ParseSwitchesTest, FillsTheSettingsFromTheSwitches) {
       {"worked example", "/P C:\\VX\\DOOR1 /B Quillan Marsh's BBS /S Rolf Anvik", "C:\\VX\\DOOR1\\",
        "Quillan Marsh's BBS", "Rolf", "Anvik"},
       {"every control byte separates",
-       std::string("\t/p\x01" "c:\\x\x0b/b\x1f  My\x7f\x1a" "Board\r\n/s a\0b ", 32), "C:\\X\\",
-       "My\x7f Board", "a", "b"},
+       std::string("\t/p\x01"
+                   "c:\\x\x0b/b\x1f  My\x7f\x1a"
+                   "Board\r\n/s a\0b ",
+                   32),
+       "C:\\X\\", "My\x7f Board", "a", "b"},
       {"lower-case switches", "/p dir /b name /s first last", "DIR\\", "name", "first", "last"},
-      {"glued switch values are not used", "/Pdir other /Bxyz name /Sabc q r", "OTHER\\", "name", "q",
-       "r"},
+      {"glued switch values are not used", "/Pdir other /Bxyz name /Sabc q r", "OTHER\\", "name",
+       "q", "r"},
       {"/P last", "/B x /S a b /P", "", "x", "a", "b"},
       {"directory ending in a backslash", "/P c:\\", "C:\\", kDefault, "", ""},
       {"directory ending in a slash", "/P dir/", "DIR/\\", kDefault, "", ""},
@@ -74,7 +77,8 @@ TEST(ParseSwitchesTest, FillsTheSettingsFromTheSwitches) {
 TEST(ParseSwitchesTest, ANameFilledUpNeverEndsInABlank) {
   // 126 + 1 + 126 bytes gathered with their leading blank fill 254: room for a blank, no more.
   std::string a(126, 'a'), b(126, 'b');
-  Settings settings = Parse("/P d /S Dana Reyes /B " + a + " " + b + " next /S " + a + " " + b + " x");
+  Settings settings =
+      Parse("/P d /S Dana Reyes /B " + a + " " + b + " next /S " + a + " " + b + " x");
   EXPECT_EQ(Bytes(settings.BbsName), a + " " + b);
   EXPECT_EQ(Bytes(settings.SysopLastName), "Reyes " + a + " " + b.substr(0, 116));
   std::string directory(300, 'd');
@@ -179,8 +183,8 @@ Settings ParseByTheRules(const CommandText& command) {
 }
 
 TEST(ParseSwitchesTest, AgreesWithTheRulesOnGeneratedCommandLines) {
-  const char* pieces[] = {"/P", "/p", "/B", "/b", "/S", "/s", "/Pdir", "/X", "/", "a", "Bb",
-                          "c\\", "d/e", "\"q", "x:", " ", "\t", "  ", "\x01"};
+  const char* pieces[] = {"/P", "/p",  "/B",  "/b",  "/S", "/s", "/Pdir", "/X", "/",   "a",
+                          "Bb", "c\\", "d/e", "\"q", "x:", " ",  "\t",    "  ", "\x01"};
   std::uint32_t state = 12345;
   auto next = [&] {
     state = state * 1103515245u + 12345u;

@@ -44,8 +44,8 @@ TEST(ShortStringTest, CopyPieceClampsStartAndCount) {
     std::int16_t start, count;
     std::string piece;
   } cases[] = {
-      {0, 2, "ab"}, {1, 2, "ab"},  {-5, 1, "a"}, {3, 5, "c"}, {2, 1, "b"},
-      {4, 9, ""},   {2, -1, ""},   {1, 0, ""},   {1, 32767, "abc"}, {-32768, 3, "abc"},
+      {0, 2, "ab"}, {1, 2, "ab"}, {-5, 1, "a"}, {3, 5, "c"},       {2, 1, "b"},
+      {4, 9, ""},   {2, -1, ""},  {1, 0, ""},   {1, 32767, "abc"}, {-32768, 3, "abc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << "," << c.count);
@@ -59,9 +59,17 @@ TEST(ShortStringTest, FindPieceGivesTheFirstOneBasedPosition) {
     std::string pattern, text;
     std::uint16_t position;
   } cases[] = {
-      {" ", "ab cd ef", 3}, {" ", "abc", 0},    {" ", "", 0},         {"", "", 1},
-      {"", "abc", 1},       {"cd", "abcd", 3}, {"abcd", "abc", 0},    {"b", "aBb", 3},
-      {"\x80", "a\x80", 2}, {"aab", "aaab", 2}, {" ", std::string(254, 'x') + " ", 255},
+      {" ", "ab cd ef", 3},
+      {" ", "abc", 0},
+      {" ", "", 0},
+      {"", "", 1},
+      {"", "abc", 1},
+      {"cd", "abcd", 3},
+      {"abcd", "abc", 0},
+      {"b", "aBb", 3},
+      {"\x80", "a\x80", 2},
+      {"aab", "aaab", 2},
+      {" ", std::string(254, 'x') + " ", 255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern + "|" + c.text);
@@ -74,10 +82,10 @@ TEST(ShortStringTest, CompareTextsIsBytewiseUnsignedAndLengthAware) {
     std::string first, second;
     TextOrder order;
   } cases[] = {
-      {"abc", "abc", TextOrder::kEqual},  {"abc", "abc ", TextOrder::kLess},
-      {"abc ", "abc", TextOrder::kGreater}, {"ABC", "abc", TextOrder::kLess},
+      {"abc", "abc", TextOrder::kEqual},     {"abc", "abc ", TextOrder::kLess},
+      {"abc ", "abc", TextOrder::kGreater},  {"ABC", "abc", TextOrder::kLess},
       {"\x80", "\x7f", TextOrder::kGreater}, {"", "", TextOrder::kEqual},
-      {"", "a", TextOrder::kLess},         {"b", "ab", TextOrder::kGreater},
+      {"", "a", TextOrder::kLess},           {"b", "ab", TextOrder::kGreater},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first + "|" + c.second);

@@ -10,15 +10,14 @@
 namespace text {
 namespace {
 
-using support::Fault;
 using support::FakeHost;
+using support::Fault;
 using support::Request;
 
 std::string Bytes(const ShortString& text) { return std::string(text.Bytes(), text.Length()); }
 
 class TextFileTest : public support::FakeHostTest {
  protected:
-
   TextFile OpenWith(const std::string& bytes, const std::string& name = "IN.DAT") {
     fake_.files[name] = bytes;
     TextFile file;
@@ -51,8 +50,14 @@ TEST_F(TextFileTest, ReadsLinesByTheirLineEnds) {
       {"last line without line end", "AB\r\nCD", {"AB", "CD"}},
       {"300 characters", std::string(300, 'x') + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
       {"255 characters then CR", std::string(255, 'y') + "\rnext", {std::string(255, 'y'), "next"}},
-      {"Ctrl-Z mid-line", "AB\r\nC\x1a" "D\r\nEF\r\n", {"AB", "C"}},
-      {"Ctrl-Z at the start", "\x1a" "AB\r\n", {}},
+      {"Ctrl-Z mid-line",
+       "AB\r\nC\x1a"
+       "D\r\nEF\r\n",
+       {"AB", "C"}},
+      {"Ctrl-Z at the start",
+       "\x1a"
+       "AB\r\n",
+       {}},
       {"empty file", "", {}},
       {"NUL and high bytes", std::string("\0\x80\xff", 3) + "\r\n", {std::string("\0\x80\xff", 3)}},
   };
@@ -98,8 +103,12 @@ TEST_F(TextFileTest, ReadsNumbersInTheirOwnRules) {
       {std::string(31, '0') + "9", 9, 0},
       {"", 0, 0},
       {" \r\n \t ", 0, 0},
-      {"\x1a" "5", 0, 0},
-      {"5\x1a" "6", 5, 0},
+      {"\x1a"
+       "5",
+       0, 0},
+      {"5\x1a"
+       "6",
+       5, 0},
       {"2147483648", 0, 106},
       {"-2147483648", 0, 106},
       {"$100000000", 0, 106},
@@ -270,8 +279,8 @@ TEST_F(TextFileTest, FailedRequestsLeaveTheFileClosed) {
   struct Case {
     Request request;
     IoCode code;
-  } cases[] = {{Request::kOpen, 2}, {Request::kOpen, 5}, {Request::kCreate, 3},
-               {Request::kCreate, 150}};
+  } cases[] = {
+      {Request::kOpen, 2}, {Request::kOpen, 5}, {Request::kCreate, 3}, {Request::kCreate, 150}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     fake_ = FakeHost();
