@@ -16,6 +16,14 @@ inline constexpr Handle kNoHandle = -1;
 // as it ends and its count is not compared.
 enum class FileKind : std::uint8_t { kDisk, kDevice };
 
+// Why a request was refused, where the host knows more than the code tells.
+enum class Refusal : std::uint8_t {
+  kNone,
+  kNoDriveVariable,  // a DOS drive letter with no directory set for it
+  kNotRegularFile,   // a directory, device, FIFO or socket where a regular file must be
+  kReadOnly,         // an existing file that nobody may write
+};
+
 struct Transfer {
   IoCode code;
   std::size_t count;  // bytes moved, also when code is not kIoOk
@@ -25,28 +33,39 @@ class Host {
  public:
   // Names are DOS-style bytes, not NUL-terminated. On failure the handle is left untouched.
   virtual IoCode OpenExisting(const char* name, std::size_t length, Handle& handle) = 0;
-  // Opens the named file for writing from length 0. For a disk file the bytes go to a new file
-  // that takes the name only through Close(handle, true); until then an existing file of that
-  // name is untouched.
-  virtual IoCode CreateTruncated(const char* name, std::size_t length, Handle& handle,
-                                 FileKind& kind) = 0;
+  // Opens a file for writing that starts empty. For a disk file the bytes go to a new file that
+  // takes the name only through Close(handle, true); until then an existing file of that name is
+  // untouched, and it is never cut short.
+  virtual IoCode CreateReplacement(const char* name, std::size_t length, Handle& handle,
+                                   FileKind& kind) = 0;
   virtual Transfer ReadBlock(Handle handle, std::uint8_t* buffer, std::size_t capacity) = 0;
   virtual Transfer WriteBlock(Handle handle, const std::uint8_t* bytes, std::size_t count) = 0;
-  // keep: whether a file from CreateTruncated takes its name (true) or is removed. Returns the
+  // keep: whether a file from CreateReplacement takes its name (true) or is removed. Returns the
   // failure of closing or of putting the file in place; the standard handles are never closed.
   virtual IoCode Close(Handle handle, bool keep) = 0;
 
   virtual Handle StandardOutput() = 0;
   virtual FileKind KindOf(Handle handle) = 0;
 
-  // Removes every file from CreateTruncated that has not taken its name. Async-signal-safe.
+  // What the host knows of the latest refused OpenExisting or CreateReplacement beyond its code;
+  // kNone when the code says it all.
+  virtual Refusal LastRefusal() = 0;
+  // The name the host uses for a DOS-style name, into out (not NUL-terminated); false when it is
+  // the name itself or cannot be told.
+  virtual bool HostName(const char* name, std::size_t length, char* out, std::size_t capacity,
+                        std::size_t& out_length) = 0;
+  // Writes text as one line to standard error, with the host's own line end. Nothing is
+  // reported: there is nowhere left to report to.
+  virtual void WriteErrorLine(const char* text, std::size_t length) = 0;
+
+  // Removes every file from CreateReplacement that has not taken its name. Async-signal-safe.
   virtual void RemoveUnfinished() = 0;
   // From now on SIGINT, SIGTERM and SIGHUP call on_interrupt (which must not return), and a write
   // to a closed pipe fails instead of killing the process.
   virtual void CatchInterrupts(void (*on_interrupt)()) = 0;
-  // Gives the interrupts back at the end of the run: from now on they no longer reach the
-  // program, and one that comes before the process has ended dies with it.
-  virtual void ReleaseInterrupts() = 0;
+  // At the end of the run: from now on interrupts are held back, and one that comes before the
+  // process has ended dies with it.
+  virtual void BlockInterrupts() = 0;
   // Async-signal-safe.
   [[noreturn]] virtual void EndProcess(int status) = 0;
 
@@ -54,7 +73,10 @@ class Host {
   ~Host() = default;
 };
 
-// The host in use: the POSIX host unless a test put another in its place.
+// The host this build was made for; its own file defines it.
+Host& DefaultHost();
+
+// The host in use: the default host unless a test put another in its place.
 Host& CurrentHost();
 void UseHost(Host& host);
 

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "host/dos_name.h"
@@ -154,12 +155,24 @@ bool Resolve(char* path, std::size_t length, struct stat& status, int& error) {
   return true;
 }
 
+bool HasUnsetDrive(const char* name, std::size_t length) {
+  if (length < 2 || name[1] != ':') return false;
+  char letter = name[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return false;
+  const char* root = DriveFromEnvironment(letter);
+  return root == nullptr || root[0] == '\0';
+}
+
 // The host path of a DOS-style name, resolved; see Resolve for exists, status and error.
 IoCode HostPath(const char* name, std::size_t length, char* path, bool& exists, struct stat& status,
-                int& error) {
+                int& error, Refusal& refusal) {
   std::size_t path_length = 0;
   IoCode code = TranslateDosName(name, length, DriveFromEnvironment, path, kMaxPath, path_length);
-  if (code != kIoOk) return code;
+  if (code != kIoOk) {
+    if (HasUnsetDrive(name, length)) refusal = Refusal::kNoDriveVariable;
+    return code;
+  }
   exists = Resolve(path, path_length, status, error);
   return kIoOk;
 }
@@ -188,7 +201,8 @@ class Posix final : public Host {
     bool exists = false;
     struct stat status;
     int error = 0;
-    IoCode code = HostPath(name, length, path, exists, status, error);
+    refusal_ = Refusal::kNone;
+    IoCode code = HostPath(name, length, path, exists, status, error, refusal_);
     if (code != kIoOk) return code;
     if (!exists) return CodeFromErrno(error, Direction::kRead);
     // DOS refuses to open a directory as a file; Linux would hand out EISDIR only at the read.
@@ -199,14 +213,15 @@ class Posix final : public Host {
     return kIoOk;
   }
 
-  IoCode CreateTruncated(const char* name, std::size_t length, Handle& handle,
-                         FileKind& kind) override {
+  IoCode CreateReplacement(const char* name, std::size_t length, Handle& handle,
+                           FileKind& kind) override {
+    refusal_ = Refusal::kNone;
     Replacement* slot = FreeSlot();
     if (slot == nullptr) return kTooManyOpenFiles;
     bool replacing = false;
     struct stat old;
     int error = 0;
-    IoCode code = HostPath(name, length, slot->target, replacing, old, error);
+    IoCode code = HostPath(name, length, slot->target, replacing, old, error, refusal_);
     if (code != kIoOk) return code;
     if (replacing) {
       if (S_ISDIR(old.st_mode)) return kAccessDenied;
@@ -282,6 +297,31 @@ class Posix final : public Host {
     return FileKind::kDevice;
   }
 
+  Refusal LastRefusal() override { return refusal_; }
+
+  bool HostName(const char* name, std::size_t length, char* out, std::size_t capacity,
+                std::size_t& out_length) override {
+    char path[kMaxPath];
+    std::size_t path_length = 0;
+    if (TranslateDosName(name, length, DriveFromEnvironment, path, kMaxPath, path_length) !=
+        kIoOk) {
+      return false;
+    }
+    ResolveLetterCase(path, path_length);
+    if (path_length > capacity) return false;
+    if (path_length == length && memcmp(path, name, length) == 0) return false;
+    memcpy(out, path, path_length);
+    out_length = path_length;
+    return true;
+  }
+
+  void WriteErrorLine(const char* text, std::size_t length) override {
+    // One write, so that the line cannot be torn apart by other writers of the same stream.
+    struct iovec parts[2] = {{const_cast<char*>(text), length}, {const_cast<char*>("\n"), 1}};
+    while (writev(STDERR_FILENO, parts, 2) < 0 && errno == EINTR) {
+    }
+  }
+
   void RemoveUnfinished() override {
     for (Replacement& slot : slots_) {
       if (!slot.active) continue;
@@ -305,7 +345,7 @@ class Posix final : public Host {
 
   // Restoring the old dispositions would change nothing the process could still notice, and a
   // default action in the last instructions would report a signal instead of the run's status.
-  void ReleaseInterrupts() override {
+  void BlockInterrupts() override {
     sigset_t interrupts;
     sigemptyset(&interrupts);
     for (int signal : kInterrupts) sigaddset(&interrupts, signal);
@@ -388,10 +428,10 @@ class Posix final : public Host {
 
   static inline void (*on_interrupt_)() = nullptr;
   Replacement slots_[2] = {};
+  Refusal refusal_ = Refusal::kNone;
 };
 
 constinit Posix the_posix_host;
-constinit Host* current_host = &the_posix_host;
 
 }  // namespace
 
@@ -402,12 +442,6 @@ void ResolveLetterCase(char* path, std::size_t length) {
 }
 
 Host& PosixHost() { return the_posix_host; }
-Host& CurrentHost() { return *current_host; }
-void UseHost(Host& host) { current_host = &host; }
-
-void EndProcess(int status) {
-  current_host->EndProcess(status);
-  _exit(status);  // a host whose EndProcess came back still must not let the run go on
-}
+Host& DefaultHost() { return the_posix_host; }
 
 }  // namespace host

@@ -52,31 +52,37 @@ void PrintRunTimeErrorReport(text::IoCode code, ErrorSite where) {
                 sizeof report - 1);
 }
 
-// A drop file still being written when the run stops is not finished: it never takes its name.
-[[noreturn]] void StopWithRunTimeError(text::IoCode code, ErrorSite where) {
-  text::RemoveUnfinishedFiles();
-  // What the console still holds goes out before the report; it may fail again, unheard.
-  TakeIoResult();
-  CloseTextFile(ConsoleOutput);
-  TakeIoResult();
-  host::CurrentHost().ReleaseInterrupts();
-  PrintRunTimeErrorReport(code, where);
-  host::EndProcess(code);
-}
+// How the run ends; each way is one call of EndRun.
+enum class Ending : std::uint8_t {
+  kStatus,        // the closing lines or a fatal error: the status as given
+  kRunTimeError,  // a failed console write: its report, and its code as the status
+};
 
-void StopHook(text::IoCode code, ErrorSite where) { StopWithRunTimeError(code, where); }
-
-// The same end for every way out: nothing unfinished left, the console written out, interrupts no
-// longer taken, the status.
-[[noreturn]] void EndRun(int status) {
+// The one end of every run but an interrupt (which only a signal-safe part of this may do): no
+// drop file left unfinished, the console written out, interrupts held back, the run-time error
+// report when a console write failed, the status. A drop file still being written is not
+// finished, so it never takes its name.
+[[noreturn]] void EndRun(Ending ending, int status, ErrorSite where = site::kEndOfProcess) {
   text::RemoveUnfinishedFiles();
+  // A failed console write is what is reported; what the console still holds goes out before
+  // the report, and a second failure of it goes unheard.
+  if (ending == Ending::kRunTimeError) TakeIoResult();
   CloseTextFile(ConsoleOutput);
   text::IoCode code = TakeIoResult();
   // A console on a disk file gets its last lines only now; losing them is a failed console write.
-  if (code != host::kIoOk) StopWithRunTimeError(code, site::kEndOfProcess);
-  host::CurrentHost().ReleaseInterrupts();
+  if (ending == Ending::kStatus && code != host::kIoOk) {
+    ending = Ending::kRunTimeError;
+    status = code;
+    where = site::kEndOfProcess;
+  }
+  host::CurrentHost().BlockInterrupts();
+  if (ending == Ending::kRunTimeError) {
+    PrintRunTimeErrorReport(static_cast<text::IoCode>(status), where);
+  }
   host::EndProcess(status);
 }
+
+void StopHook(text::IoCode code, ErrorSite where) { EndRun(Ending::kRunTimeError, code, where); }
 
 // Equality with a literal, without making a text of it first.
 template <std::size_t N>
@@ -94,7 +100,7 @@ void AnswerHelpOrVersion(const CommandText& command) {
   if (command.NextWord(at, second)) return;
   if (!help) {
     PrintLine(text::JoinText("vxdorcnv ", ShortString(kVersion, sizeof kVersion - 1)), site::kHelp);
-    EndRun(0);
+    EndRun(Ending::kStatus, 0);
   }
   static const char* const kHelpLines[] = {
       "Usage: vxdorcnv /P directory /B board name /S sysop name",
@@ -107,7 +113,7 @@ void AnswerHelpOrVersion(const CommandText& command) {
       "Exit status 0 on success, 1 to 4 for a fatal error. See vxdorcnv(1).",
   };
   for (const char* line : kHelpLines) PrintLine(ShortString(line, std::strlen(line)), site::kHelp);
-  EndRun(0);
+  EndRun(Ending::kStatus, 0);
 }
 
 void PrintUsageHintIfCalledFor() {
@@ -155,7 +161,7 @@ void RunConversion(const CommandText& command) {
   PrintLine("Converted by vxdorcnv, from the vxdorcnv project.", site::kCredit);
   PrintLine("Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.",
             site::kAdvertisement);
-  EndRun(0);
+  EndRun(Ending::kStatus, 0);
 }
 
 void FailRun(FatalError error) {
@@ -178,7 +184,7 @@ void FailRun(FatalError error) {
   text::WriteLineEnd(ConsoleOutput);
   text::StopOnIoError(site::kHalting);
   // The door files stay as they are; the system releases whatever is still open.
-  EndRun(static_cast<int>(error));
+  EndRun(Ending::kStatus, static_cast<int>(error));
 }
 
 void EndOnInterrupt() {

@@ -207,7 +207,7 @@ void CreateForWriting(TextFile& file) {
   }
   host::Handle handle = host::kNoHandle;
   host::FileKind kind = host::FileKind::kDisk;
-  IoCode code = Os().CreateTruncated(file.name.Bytes(), file.name.Length(), handle, kind);
+  IoCode code = Os().CreateReplacement(file.name.Bytes(), file.name.Length(), handle, kind);
   if (code != host::kIoOk) {
     SetIoResult(code);
     return;

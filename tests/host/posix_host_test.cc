@@ -69,7 +69,7 @@ class PosixHostTest : public testing::Test {
   static IoCode Replace(const std::string& name, const std::string& bytes, bool keep) {
     Handle handle = kNoHandle;
     FileKind kind = FileKind::kDevice;
-    IoCode code = PosixHost().CreateTruncated(name.data(), name.size(), handle, kind);
+    IoCode code = PosixHost().CreateReplacement(name.data(), name.size(), handle, kind);
     if (code != kIoOk) return code;
     EXPECT_EQ(kind, FileKind::kDisk);
     Transfer put = PosixHost().WriteBlock(
@@ -200,7 +200,7 @@ TEST_F(PosixHostTest, RemovesTheUnfinishedFile) {
   WriteFile("DORINFO1.DEF", "old");
   Handle handle = kNoHandle;
   FileKind kind;
-  ASSERT_EQ(PosixHost().CreateTruncated("DORINFO1.DEF", 12, handle, kind), kIoOk);
+  ASSERT_EQ(PosixHost().CreateReplacement("DORINFO1.DEF", 12, handle, kind), kIoOk);
   EXPECT_EQ(Entries(".").size(), 2u);
   PosixHost().RemoveUnfinished();
   EXPECT_EQ(Entries("."), std::vector<std::string>{"DORINFO1.DEF"});
@@ -212,7 +212,7 @@ TEST_F(PosixHostTest, WritesToADeviceInPlace) {
   ASSERT_EQ(symlink("/dev/null", "DORINFO1.DEF"), 0);
   Handle handle = kNoHandle;
   FileKind kind = FileKind::kDisk;
-  ASSERT_EQ(PosixHost().CreateTruncated("DORINFO1.DEF", 12, handle, kind), kIoOk);
+  ASSERT_EQ(PosixHost().CreateReplacement("DORINFO1.DEF", 12, handle, kind), kIoOk);
   EXPECT_EQ(kind, FileKind::kDevice);
   EXPECT_EQ(PosixHost().Close(handle, true), kIoOk);
   EXPECT_EQ(Entries("."), std::vector<std::string>{"DORINFO1.DEF"});

@@ -93,7 +93,7 @@ TEST(ConversionTest, RunsTheWholeConversion) {
     EXPECT_EQ(fake.files.at(c.target), c.bytes);
     EXPECT_EQ(fake.files.size(), 2u);
     EXPECT_EQ(fake.OpenHandles(), 0u);
-    EXPECT_TRUE(fake.interrupts_released);
+    EXPECT_TRUE(fake.interrupts_blocked);
   }
 }
 

@@ -26,8 +26,8 @@ host::IoCode FakeHost::OpenExisting(const char* name, std::size_t length, host::
   return host::kIoOk;
 }
 
-host::IoCode FakeHost::CreateTruncated(const char* name, std::size_t length, host::Handle& handle,
-                                       host::FileKind& kind) {
+host::IoCode FakeHost::CreateReplacement(const char* name, std::size_t length, host::Handle& handle,
+                                         host::FileKind& kind) {
   if (const Fault* fault = Due(Request::kCreate)) return fault->code;
   std::string key(name, length);
   bool device = device_output.count(key) != 0;
@@ -89,6 +89,20 @@ host::IoCode FakeHost::Close(host::Handle handle, bool keep) {
 host::FileKind FakeHost::KindOf(host::Handle handle) {
   if (handle == kStandardOutput) return console_kind;
   return open_.at(handle).device ? host::FileKind::kDevice : host::FileKind::kDisk;
+}
+
+bool FakeHost::HostName(const char* name, std::size_t length, char* out, std::size_t capacity,
+                        std::size_t& out_length) {
+  auto it = host_names.find(std::string(name, length));
+  if (it == host_names.end() || it->second.size() > capacity) return false;
+  it->second.copy(out, it->second.size());
+  out_length = it->second.size();
+  return true;
+}
+
+void FakeHost::WriteErrorLine(const char* text, std::size_t length) {
+  error_output.append(text, length);
+  error_output += '\n';
 }
 
 void FakeHost::RemoveUnfinished() {

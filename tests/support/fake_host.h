@@ -43,7 +43,13 @@ class FakeHost final : public host::Host {
   std::vector<std::size_t> read_sizes;
   // Every block handed over by a write, in order.
   std::vector<BlockRecord> blocks;
-  bool interrupts_released = false;
+  bool interrupts_blocked = false;
+  // What LastRefusal gives after a refused request.
+  host::Refusal refusal = host::Refusal::kNone;
+  // Host names by DOS-style name, for the names the host spells differently.
+  std::map<std::string, std::string> host_names;
+  // The lines written to standard error, each ending in "\n".
+  std::string error_output;
   int unfinished_removed = 0;
 
   int Count(Request request) const { return counts_[static_cast<int>(request)]; }
@@ -51,8 +57,8 @@ class FakeHost final : public host::Host {
   std::size_t OpenHandles() const { return open_.size(); }
 
   host::IoCode OpenExisting(const char* name, std::size_t length, host::Handle& handle) override;
-  host::IoCode CreateTruncated(const char* name, std::size_t length, host::Handle& handle,
-                               host::FileKind& kind) override;
+  host::IoCode CreateReplacement(const char* name, std::size_t length, host::Handle& handle,
+                                 host::FileKind& kind) override;
   host::Transfer ReadBlock(host::Handle handle, std::uint8_t* buffer,
                            std::size_t capacity) override;
   host::Transfer WriteBlock(host::Handle handle, const std::uint8_t* bytes,
@@ -60,9 +66,13 @@ class FakeHost final : public host::Host {
   host::IoCode Close(host::Handle handle, bool keep) override;
   host::Handle StandardOutput() override { return kStandardOutput; }
   host::FileKind KindOf(host::Handle handle) override;
+  host::Refusal LastRefusal() override { return refusal; }
+  bool HostName(const char* name, std::size_t length, char* out, std::size_t capacity,
+                std::size_t& out_length) override;
+  void WriteErrorLine(const char* text, std::size_t length) override;
   void RemoveUnfinished() override;
   void CatchInterrupts(void (*on_interrupt)()) override { on_interrupt_ = on_interrupt; }
-  void ReleaseInterrupts() override { interrupts_released = true; }
+  void BlockInterrupts() override { interrupts_blocked = true; }
   [[noreturn]] void EndProcess(int status) override;
 
   // Runs body with this host in place; returns the status the process ended with, or -1 when
