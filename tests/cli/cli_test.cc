@@ -95,7 +95,12 @@ class CliTest : public testing::Test {
               const std::vector<std::string>& environment = {}) {
     std::vector<std::string> env = environment;
     env.push_back("PATH=/usr/bin:/bin");
-    std::vector<char*> argv{const_cast<char*>(VXDORCNV_BINARY)};
+    // A cross build's program starts through the emulator, whose words come first.
+    static constexpr const char* kEmulator[] = {VXDORCNV_EMULATOR};
+    std::vector<char*> argv;
+    for (const char* word : kEmulator)
+      if (*word != '\0') argv.push_back(const_cast<char*>(word));
+    argv.push_back(const_cast<char*>(VXDORCNV_BINARY));
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -115,8 +120,7 @@ class CliTest : public testing::Test {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, VXDORCNV_BINARY, &actions, &attributes, argv.data(), envp.data()),
-              0);
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return pid;

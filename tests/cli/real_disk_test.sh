@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The converter against real full and read-only file systems and real broken consoles.
 #
-#   tests/cli/real_disk_test.sh path/to/vxdorcnv
+#   tests/cli/real_disk_test.sh path/to/vxdorcnv [emulator [argument...]]
 #
-# The mounts need root; where mounting is refused those cases are skipped, and said so.
+# The mounts need root; where mounting is refused those cases are skipped, and said so. An
+# emulator (qemu-user for a cross build) is what starts the converter.
 set -uo pipefail
 
 binary=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+shift
+converter=("$@" "$binary")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 example=$root/examples/board
 arguments=(/P door1 /B Harbor Light BBS /S Dana Reyes)
@@ -58,7 +61,7 @@ case_full_disk() {
   # tmpfs counts whole pages: fill every page but none, so the temporary file gets no block.
   dd if=/dev/zero of="$disk/filler" bs=4096 count=16 2>/dev/null
   local output status
-  output=$(cd "$disk" && "$binary" "${arguments[@]}" 2>&1)
+  output=$(cd "$disk" && "${converter[@]}" "${arguments[@]}" 2>&1)
   status=$?
   rm -f "$disk/filler"
   if [[ $status -ne 3 ]]; then
@@ -86,7 +89,7 @@ case_read_only() {
     return
   fi
   local output status
-  output=$(cd "$disk" && "$binary" "${arguments[@]}" 2>&1)
+  output=$(cd "$disk" && "${converter[@]}" "${arguments[@]}" 2>&1)
   status=$?
   if [[ $status -ne 3 ]]; then
     fail "$name" "exit $status, output: $output"
@@ -107,7 +110,7 @@ case_dev_full() {
   board "$dir"
   local status tracer=()
   command -v strace >/dev/null && tracer=(strace -qq -s 64 -e trace=write -o "$scratch/writes")
-  (cd "$dir" && "${tracer[@]}" "$binary" "${arguments[@]}" >/dev/full 2>"$scratch/stderr")
+  (cd "$dir" && "${tracer[@]}" "${converter[@]}" "${arguments[@]}" >/dev/full 2>"$scratch/stderr")
   status=$?
   if [[ $status -ne 101 ]]; then
     fail "$name" "exit $status"
@@ -130,7 +133,7 @@ case_closed_pipe() {
   board "$dir"
   local status
   # The reader exits at once; the converter starts writing only after it is gone.
-  status=$(cd "$dir" && { { sleep 0.3; "$binary" "${arguments[@]}"; echo $? >"$scratch/status"; } |
+  status=$(cd "$dir" && { { sleep 0.3; "${converter[@]}" "${arguments[@]}"; echo $? >"$scratch/status"; } |
                           true; } 2>"$scratch/stderr"; cat "$scratch/status")
   if [[ $status -ne 160 ]]; then
     fail "$name" "exit $status"

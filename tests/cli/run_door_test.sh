@@ -2,18 +2,21 @@
 # Runs examples/run-door.sh with the real vxdorcnv and a stand-in door that prints the
 # DORINFO1.DEF it finds: the door must see exactly the example's drop file, and must not be
 # started at all when the conversion or the script's own checks fail.
-# Usage: sh tests/cli/run_door_test.sh PATH/TO/vxdorcnv
+# Usage: sh tests/cli/run_door_test.sh PATH/TO/vxdorcnv [EMULATOR [ARGUMENT...]]
+# An emulator (qemu-user for a cross build) is what starts vxdorcnv: the script then gets a
+# stand-in program that starts it so.
 
 set -u
 
-if [ "$#" -ne 1 ]; then
-  echo "usage: $0 PATH/TO/vxdorcnv" >&2
+if [ "$#" -lt 1 ]; then
+  echo "usage: $0 PATH/TO/vxdorcnv [EMULATOR [ARGUMENT...]]" >&2
   exit 2
 fi
 repo=$(cd "$(dirname "$0")/../.." && pwd) || exit 2
 script=$repo/examples/run-door.sh
 expected=$repo/examples/board/door1/DORINFO1.DEF
 vxdorcnv=$1
+shift
 case $vxdorcnv in
   /*) ;;
   *) vxdorcnv=$(pwd)/$vxdorcnv ;;
@@ -26,6 +29,19 @@ fi
 work=$(mktemp -d) || exit 2
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM HUP
+
+# Each word in single quotes, for the stand-in program below.
+quote() { printf "'%s' " "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
+if [ "$#" -gt 0 ]; then
+  {
+    echo '#!/bin/sh'
+    printf 'exec '
+    for word in "$@" "$vxdorcnv"; do quote "$word"; done
+    echo '"$@"'
+  } >"$work/vxdorcnv"
+  chmod +x "$work/vxdorcnv"
+  vxdorcnv=$work/vxdorcnv
+fi
 
 # Whatever the caller's shell has set must not steer the script.
 unset NODE_DIR BBS_NAME SYSOP_NAME DOOR_COMMAND DROP_DIR VXDORCNV

@@ -1,0 +1,21 @@
+# What the two ARM toolchain files share: Debian's cross compiler for VXDORCNV_TRIPLET, its
+# libraries under /usr/<triplet>, and qemu-user to run what it builds. The including file sets
+# CMAKE_SYSTEM_PROCESSOR, VXDORCNV_TRIPLET, VXDORCNV_QEMU and VXDORCNV_DEBIAN_ARCHITECTURE (the
+# architecture of the package, see cmake/install.cmake).
+
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${VXDORCNV_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${VXDORCNV_TRIPLET}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VXDORCNV_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Tests and scripts start the programs through this: these machines need not have binfmt_misc.
+# -L lets the dynamically linked test programs find the target's loader and libraries. A cache
+# entry, so that a machine with its own emulator (or none needed) can say so.
+find_program(VXDORCNV_QEMU_PROGRAM ${VXDORCNV_QEMU} REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${VXDORCNV_QEMU_PROGRAM};-L;/usr/${VXDORCNV_TRIPLET}"
+    CACHE STRING "Command that runs the target's programs on the build machine")
