@@ -146,8 +146,38 @@ case_closed_pipe() {
   fi
 }
 
+# Files over 2 GiB, sparse so that they take no room: VXDOORS.DAT with the example's lines at its
+# start, and an old drop file to replace. A 32-bit build must not take them for missing.
+case_large_files() {
+  local which name dir output status
+  for which in VXDOORS.DAT door1/DORINFO1.DEF; do
+    name="a $which over 2 GiB is read or replaced like any other"
+    dir=$scratch/large
+    board "$dir"
+    if ! truncate -s 3G "$dir/$which" 2>/dev/null; then
+      skip "$name" "cannot make a 3 GiB sparse file here"
+      rm -rf "$dir"
+      continue
+    fi
+    output=$(cd "$dir" && "${converter[@]}" "${arguments[@]}" 2>&1)
+    status=$?
+    if [[ $status -ne 0 ]]; then
+      fail "$name" "exit $status, output: $output"
+    elif ! cmp -s "$dir/door1/DORINFO1.DEF" "$example/door1/DORINFO1.DEF"; then
+      fail "$name" "DORINFO1.DEF is not the example's"
+    elif [[ $(cd "$dir" && find . -mindepth 1 | sort | tr '\n' ' ') != \
+            "./VXDOORS.DAT ./door1 ./door1/DORINFO1.DEF " ]]; then
+      fail "$name" "directory now: $(cd "$dir" && find . -mindepth 1 | sort | tr '\n' ' ')"
+    else
+      pass "$name"
+    fi
+    rm -rf "$dir"
+  done
+}
+
 case_full_disk
 case_read_only
+case_large_files
 case_dev_full
 case_closed_pipe
 
