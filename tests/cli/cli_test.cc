@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/whole_program_cases.h"
 #include "support/console_lines.h"
 
 namespace {
@@ -344,6 +345,34 @@ TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
       EXPECT_EQ(out, filler + kReading);
     }
     EXPECT_EQ(Found("door1/"), (Files{{"door1/DORINFO1.DEF", kOld}}));
+  }
+}
+
+// The table that VXDORCNV.COM runs under DOSBox too.
+TEST_F(CliTest, RunsTheWholeProgramTable) {
+  for (const cli::WholeProgramCase& c : cli::WholeProgramCases()) {
+    if (c.hosts == cli::Hosts::kDosOnly) continue;
+    SCOPED_TRACE(c.label);
+    TearDown();
+    SetUp();
+    Lay(c.before);
+    Files expected = Found();
+    for (const auto& [path, bytes] : c.after) expected[path] = bytes;
+    std::vector<std::string> environment = c.environment;
+    for (std::string& variable : environment) {
+      if (std::size_t at = variable.find('@'); at != std::string::npos)
+        variable.replace(at, 1, root_);
+    }
+    // The blanks of the command text separate the arguments; every other byte stays in them.
+    std::vector<std::string> arguments;
+    std::stringstream words(c.command);
+    for (std::string word; std::getline(words, word, ' ');) {
+      if (!word.empty()) arguments.push_back(word);
+    }
+    Result result = Run(arguments, environment);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(Found(), expected);
   }
 }
 

@@ -1,0 +1,135 @@
+// LAUNCH.COM, for the DOS cases: runs a program with a command tail taken byte for byte from a
+// file, with its standard error on a file of its own, and ends with the program's status.
+// A batch line cannot carry such a tail: DOSBox's batch reader drops some control bytes, and
+// its shell takes %, <, >, | and quotes for itself.
+//
+//   LAUNCH mode tail-file error-file program
+//
+// mode N leaves standard output as the shell set it; mode C closes it first. A launcher that
+// cannot do its part prints "LAUNCH failed" and ends with status 253.
+        .code16
+        .section .start, "ax"
+        .globl _start
+_start:
+        cld
+        mov     $__stack_top, %sp
+        // Only what the launcher needs stays allocated, so that EXEC finds room for the program.
+        mov     $__image_paragraphs, %bx
+        mov     $0x4A, %ah
+        int     $0x21
+        jc      fail
+
+        // The four words of our own tail, each ended by a NUL in place.
+        mov     $0x81, %si
+        xor     %bx, %bx
+skip:   lodsb
+        cmp     $0x0D, %al
+        je      fail
+        cmp     $0x20, %al
+        jbe     skip
+        dec     %si
+        mov     %si, words(%bx)
+scan:   lodsb
+        cmp     $0x20, %al
+        ja      scan
+        cmp     $0x0D, %al
+        jne     1f
+        cmp     $6, %bx
+        jne     fail
+1:      movb    $0, -1(%si)
+        add     $2, %bx
+        cmp     $8, %bx
+        jb      skip
+
+        // The program's tail: the file's bytes, their count before them and the CR that DOS
+        // puts after them. 127 bytes fill the tail with no room for the CR, as no shell would:
+        // the program must still take only 126.
+        mov     words+2, %dx
+        mov     $0x3D00, %ax
+        int     $0x21
+        jc      fail
+        mov     %ax, %bx
+        mov     $0x3F, %ah
+        mov     $127, %cx
+        mov     $tail+1, %dx
+        int     $0x21
+        jc      fail
+        mov     %al, tail
+        mov     %ax, %di
+        movb    $0x0D, tail+1(%di)
+        mov     $0x3E, %ah
+        int     $0x21
+
+        // Standard error onto the error file (46h makes handle 2 a copy of the new handle).
+        mov     words+4, %dx
+        xor     %cx, %cx
+        mov     $0x3C, %ah
+        int     $0x21
+        jc      fail
+        mov     %ax, %bx
+        mov     $2, %cx
+        mov     $0x46, %ah
+        int     $0x21
+        jc      fail
+        mov     $0x3E, %ah
+        int     $0x21
+
+        mov     words, %si
+        cmpb    $'C', (%si)
+        jne     2f
+        mov     $1, %bx
+        mov     $0x3E, %ah
+        int     $0x21
+2:
+        mov     %cs, %ax
+        mov     %ax, block_tail+2
+        mov     %ax, block_fcb1+2
+        mov     %ax, block_fcb2+2
+        mov     words+6, %dx
+        mov     $block, %bx
+        mov     %sp, saved_sp
+        mov     $0x4B00, %ax
+        int     $0x21
+        // DOS 2 returns from EXEC with every register but CS:IP lost.
+        cli
+        mov     %cs, %bx
+        mov     %bx, %ss
+        mov     %cs:saved_sp, %sp
+        sti
+        mov     %bx, %ds
+        mov     %bx, %es
+        jc      fail
+        mov     $0x4D, %ah
+        int     $0x21
+        mov     $0x4C, %ah
+        int     $0x21
+
+fail:
+        mov     $failed, %dx
+        mov     $0x09, %ah
+        int     $0x21
+        mov     $0x4CFD, %ax
+        int     $0x21
+
+failed: .ascii  "LAUNCH failed\r\n$"
+
+        .section .data
+        .p2align 1
+// EXEC's parameter block: the environment of the launcher, the tail, the two FCBs of our own
+// prefix.
+block:  .word   0
+block_tail:
+        .word   tail, 0
+block_fcb1:
+        .word   0x5C, 0
+block_fcb2:
+        .word   0x6C, 0
+
+        .section .bss
+        .p2align 1
+saved_sp:
+        .space  2
+words:  .space  8
+tail:   .space  129
+
+        .section .note.GNU-stack, "", @progbits

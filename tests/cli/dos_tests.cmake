@@ -1,0 +1,32 @@
+# The DOS build's tests: the whole-program table run by VXDORCNV.COM in one headless DOSBox.
+# The runner and its launcher are built here; the runner itself is a Linux program.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+find_program(VXDORCNV_DOSBOX_PROGRAM dosbox REQUIRED)
+
+# LAUNCH.COM hands VXDORCNV.COM its exact command tail from a file, with standard error on a
+# file of its own.
+add_executable(vxdorcnv_launch_com cli/dos_launch.S)
+target_compile_options(vxdorcnv_launch_com PRIVATE -m16)
+target_link_options(vxdorcnv_launch_com PRIVATE ${VXDORCNV_DOS_LINK_OPTIONS} -T ${VXDORCNV_COM_SCRIPT})
+set_target_properties(vxdorcnv_launch_com PROPERTIES OUTPUT_NAME LAUNCH.elf
+                      LINK_DEPENDS ${VXDORCNV_COM_SCRIPT})
+set(vxdorcnv_launch_com ${CMAKE_CURRENT_BINARY_DIR}/LAUNCH.COM)
+add_custom_command(
+  TARGET vxdorcnv_launch_com POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:vxdorcnv_launch_com> ${vxdorcnv_launch_com}
+  BYPRODUCTS ${vxdorcnv_launch_com}
+  VERBATIM)
+
+# The runner is built for Linux, without the DOS options of the program's own targets.
+add_executable(vxdorcnv_dos_cli_tests cli/dos_cli_test.cc)
+target_compile_features(vxdorcnv_dos_cli_tests PRIVATE cxx_std_20)
+target_compile_definitions(vxdorcnv_dos_cli_tests PRIVATE
+  VXDORCNV_COM="${VXDORCNV_COM}"
+  VXDORCNV_LAUNCH_COM="${vxdorcnv_launch_com}"
+  VXDORCNV_DOSBOX="${VXDORCNV_DOSBOX_PROGRAM}"
+  VXDORCNV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_include_directories(vxdorcnv_dos_cli_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(vxdorcnv_dos_cli_tests PRIVATE vxdorcnv_warnings GTest::gtest_main)
+add_dependencies(vxdorcnv_dos_cli_tests vxdorcnv_com vxdorcnv_launch_com)
+gtest_discover_tests(vxdorcnv_dos_cli_tests)
