@@ -14,15 +14,23 @@ using text::UpperCaseText;
 
 namespace {
 
-bool ReadLine(text::TextFile& source, ShortString& line) {
+// The code of a failed read is kept in outcome for the caller's report.
+bool Taken(ReadOutcome& outcome) {
+  outcome.code = TakeIoResult();
+  if (outcome.code == host::kIoOk) return true;
+  outcome.end = ReadEnd::kReadFailed;
+  return false;
+}
+
+bool ReadLine(text::TextFile& source, ShortString& line, ReadOutcome& outcome) {
   line = ReadTextLine(source);
-  return TakeIoResult() == host::kIoOk;
+  return Taken(outcome);
 }
 
 // A line nobody uses: skipping it consumes exactly what reading it would, and fails alike.
-bool PassLine(text::TextFile& source) {
+bool PassLine(text::TextFile& source, ReadOutcome& outcome) {
   text::SkipLine(source);
-  return TakeIoResult() == host::kIoOk;
+  return Taken(outcome);
 }
 
 // Doors that end lines at LF alone would otherwise let a caller's name start a line of its own,
@@ -41,10 +49,11 @@ void WriteLine(text::TextFile& target, const ShortString& line) {
 
 }  // namespace
 
-bool ReadDoorFile(text::TextFile& source, DoorFields& fields) {
-  if (!PassLine(source)) return false;
+ReadOutcome ReadDoorFile(text::TextFile& source, DoorFields& fields) {
+  ReadOutcome outcome;
+  if (!PassLine(source, outcome)) return outcome;
 
-  if (!ReadLine(source, fields.UserLastName)) return false;
+  if (!ReadLine(source, fields.UserLastName, outcome)) return outcome;
   fields.UserLastName = UpperCaseText(fields.UserLastName);
   std::uint16_t blank = FindPiece(" ", fields.UserLastName);
   if (blank > 0) {
@@ -52,28 +61,38 @@ bool ReadDoorFile(text::TextFile& source, DoorFields& fields) {
                                     static_cast<std::int16_t>(fields.UserLastName.Length()));
   }
 
-  if (!PassLine(source)) return false;
-  if (!ReadLine(source, fields.UserFirstName)) return false;
+  if (!PassLine(source, outcome)) return outcome;
+  if (!ReadLine(source, fields.UserFirstName, outcome)) return outcome;
 
-  if (!ReadLine(source, fields.SpeedLine)) return false;
+  if (!ReadLine(source, fields.SpeedLine, outcome)) return outcome;
   fields.SpeedLine = JoinText(fields.SpeedLine, " BAUD,N,8,1");
 
-  if (!ReadLine(source, fields.PortLine)) return false;
+  if (!ReadLine(source, fields.PortLine, outcome)) return outcome;
   fields.PortLine = JoinText("COM", fields.PortLine);
 
-  if (!ReadLine(source, fields.MinutesLeft)) return false;
+  if (!ReadLine(source, fields.MinutesLeft, outcome)) return outcome;
   if (fields.MinutesLeft.Length() == 1) fields.MinutesLeft = JoinText("  ", fields.MinutesLeft);
   if (fields.MinutesLeft.Length() == 2) fields.MinutesLeft = JoinText(" ", fields.MinutesLeft);
 
   for (int line = 8; line <= 10; ++line) {
-    if (!PassLine(source)) return false;
+    if (!PassLine(source, outcome)) return outcome;
   }
 
-  std::int32_t level = ReadNumberLine(source);
-  if (TakeIoResult() != host::kIoOk) return false;
+  bool found = false;
+  std::int32_t level = ReadNumberLine(source, found);
+  if (!Taken(outcome)) {
+    if (outcome.code == host::kInvalidNumericFormat) outcome.end = ReadEnd::kLevelNotANumber;
+    return outcome;
+  }
+  // Everything up to here reads as empty at the end of the file; only the number can tell that
+  // the file was cut off.
+  if (!found) {
+    outcome.end = ReadEnd::kEndsBeforeLevel;
+    return outcome;
+  }
   // Low 16 bits as two's complement, with no range test: 65535 is -1.
   fields.SecurityLevel = static_cast<std::int16_t>(static_cast<std::uint16_t>(level));
-  return true;
+  return outcome;
 }
 
 void WriteDoorInfo(text::TextFile& target, const BoardSettings& settings,

@@ -28,9 +28,23 @@ struct DoorFields {
   std::int16_t SecurityLevel = 0;
 };
 
-// Reads lines 1 to 11 of source, open for reading at its start, into fields. Returns false at the
-// first read that fails (the I/O result already taken); no later line is read then.
-bool ReadDoorFile(text::TextFile& source, DoorFields& fields);
+// How the reading of VXDOORS.DAT ended.
+enum class ReadEnd : std::uint8_t {
+  kComplete,
+  kReadFailed,       // a read failed with code
+  kLevelNotANumber,  // line 11's word is no number (code 106)
+  kEndsBeforeLevel,  // the readable content ended before any byte of line 11's number
+};
+
+struct ReadOutcome {
+  ReadEnd end = ReadEnd::kComplete;
+  text::IoCode code = 0;  // kReadFailed and kLevelNotANumber: the I/O result, already taken
+};
+
+// Reads lines 1 to 11 of source, open for reading at its start, into fields. Stops at the first
+// read that fails; no later line is read then. A file cut off before line 11's number is
+// refused, since its door would run for a caller with no name, level or time.
+ReadOutcome ReadDoorFile(text::TextFile& source, DoorFields& fields);
 
 // Writes the twelve lines to target, just created. Tests nothing: a failed write stays pending and
 // shows when target is closed.

@@ -4,6 +4,8 @@
 
 #include "door/door_file.h"
 #include "host/host.h"
+#include "host/host_texts.h"
+#include "run/texts.h"
 #include "run/version.h"
 #include "text/text_file.h"
 
@@ -12,19 +14,25 @@ namespace run {
 using text::CloseTextFile;
 using text::ConsoleOutput;
 using text::ErrorSite;
+using text::IoCode;
 using text::ShortString;
 using text::TakeIoResult;
 
 namespace {
 
 constexpr int kInterruptStatus = 255;
-constexpr char kDefaultBbsName[] = "VORTALUX Bulletin Board System";
 
 // The run's program-wide state.
 Settings settings;
 door::DoorFields door_fields;
 text::TextFile source;
 text::TextFile target;
+
+// What the line on standard error tells at the end of the run; a later failure replaces it.
+enum class Told : std::uint8_t { kNothing, kFatalError, kConsole };
+Told told = Told::kNothing;
+Reason fatal_reason{Failure::kOpenSource};
+IoCode console_code = host::kIoOk;
 
 void PrintLine(const ShortString& line, ErrorSite site) {
   text::WriteTextLine(ConsoleOutput, line);
@@ -42,7 +50,7 @@ void WriteFourHex(char* at, std::uint16_t value) {
 }
 
 // Straight to the host: the console's own path is the one that failed.
-void PrintRunTimeErrorReport(text::IoCode code, ErrorSite where) {
+void PrintRunTimeErrorReport(IoCode code, ErrorSite where) {
   char report[] = "Runtime error 000 at 0000:0000.\r\n";
   WriteThreeDigits(report + 14, code);
   WriteFourHex(report + 21, where.segment);
@@ -50,6 +58,128 @@ void PrintRunTimeErrorReport(text::IoCode code, ErrorSite where) {
   host::Host& os = host::CurrentHost();
   os.WriteBlock(os.StandardOutput(), reinterpret_cast<const std::uint8_t*>(report),
                 sizeof report - 1);
+}
+
+// The line on standard error, built in place: nothing here may allocate. What does not fit is
+// dropped; there is room for the longest drop file name and a long host path.
+class ErrorLine {
+ public:
+  void Add(const char* text, std::size_t count) {
+    if (count > sizeof bytes_ - length_) count = sizeof bytes_ - length_;
+    std::memcpy(bytes_ + length_, text, count);
+    length_ += count;
+  }
+  void Add(const char* text) { Add(text, std::strlen(text)); }
+  void Add(const ShortString& text) { Add(text.Bytes(), text.Length()); }
+  void Add(char c) { Add(&c, 1); }
+  void AddNumber(unsigned value) {
+    char digits[10];
+    std::size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (count > 0) Add(digits[--count]);
+  }
+  // " (I/O code N)"
+  void AddCode(IoCode code) {
+    Add(kCodeBefore);
+    AddNumber(code);
+    Add(kCodeAfter);
+  }
+
+  const char* Bytes() const { return bytes_; }
+  std::size_t Length() const { return length_; }
+
+ private:
+  char bytes_[2048];
+  std::size_t length_ = 0;
+};
+
+const char* CodeWords(IoCode code) {
+  for (const Cause& cause : kCauses) {
+    if (cause.code == code) return cause.words;
+  }
+  if (code >= host::kDeviceErrorBase && code <= host::DeviceError(0x1F)) return kOtherDeviceError;
+  return kOtherError;
+}
+
+// ": <cause> (I/O code N)", the cause as precise as the run and the host know it; name is the
+// file the failed request named.
+void AddCause(ErrorLine& line, IoCode code, host::Refusal refusal, const ShortString& name) {
+  line.Add(": ");
+  if (code == host::kPathNotFound && name.Length() > text::kMaxFileName) {
+    line.Add(kNameTooLong);  // the text layer refused it before the host was asked
+  } else if (refusal == host::Refusal::kNoDriveVariable && name.Length() >= 2) {
+    char letter = text::UpperCaseChar(name.At(0));
+    line.Add(kDriveBefore);
+    line.Add(letter);
+    line.Add(':');
+    line.Add(kDriveWithout);
+    line.Add(host::kDriveVariableStem);
+    line.Add(letter);
+  } else if (refusal == host::Refusal::kNotRegularFile) {
+    line.Add(kNotRegularFile);
+  } else if (refusal == host::Refusal::kReadOnly) {
+    line.Add(kReadOnly);
+  } else {
+    line.Add(CodeWords(code));
+  }
+  line.AddCode(code);
+}
+
+// The drop file as the program holds it, then the host's own name for it where that differs.
+void AddTargetName(ErrorLine& line) {
+  line.Add(target.name);
+  char path[1024];
+  std::size_t length = 0;
+  if (host::CurrentHost().HostName(target.name.Bytes(), target.name.Length(), path, sizeof path,
+                                   length)) {
+    line.Add(" (");
+    line.Add(path, length);
+    line.Add(')');
+  }
+}
+
+void TellReason() {
+  if (told == Told::kNothing) return;
+  ErrorLine line;
+  line.Add(kReasonPrefix);
+  if (told == Told::kConsole) {
+    line.Add(kCannotWriteConsole);
+    AddCause(line, console_code, host::Refusal::kNone, ShortString());
+    host::CurrentHost().WriteErrorLine(line.Bytes(), line.Length());
+    return;
+  }
+  const Reason& reason = fatal_reason;
+  switch (reason.failure) {
+    case Failure::kOpenSource:
+      line.Add(kCannotOpenSource);
+      AddCause(line, reason.code, reason.refusal, source.name);
+      break;
+    case Failure::kCloseSource:
+      line.Add(kCannotCloseSource);
+      AddCause(line, reason.code, reason.refusal, source.name);
+      break;
+    case Failure::kReadSource:
+      line.Add(kCannotReadSource);
+      AddCause(line, reason.code, reason.refusal, source.name);
+      break;
+    case Failure::kLevelNotANumber:
+      line.Add(kLevelNotANumber);
+      line.AddCode(reason.code);
+      break;
+    case Failure::kEndsBeforeLevel:
+      line.Add(kEndsBeforeLevel);
+      break;
+    case Failure::kCreateTarget:
+    case Failure::kWriteTarget:
+      line.Add(reason.failure == Failure::kCreateTarget ? kCannotCreate : kCannotWrite);
+      AddTargetName(line);
+      AddCause(line, reason.code, reason.refusal, target.name);
+      break;
+  }
+  host::CurrentHost().WriteErrorLine(line.Bytes(), line.Length());
 }
 
 // How the run ends; each way is one call of EndRun.
@@ -60,15 +190,15 @@ enum class Ending : std::uint8_t {
 
 // The one end of every run but an interrupt (which only a signal-safe part of this may do): no
 // drop file left unfinished, the console written out, interrupts held back, the run-time error
-// report when a console write failed, the status. A drop file still being written is not
-// finished, so it never takes its name.
+// report when a console write failed, the reason of a failure on standard error, the status. A
+// drop file still being written is not finished, so it never takes its name.
 [[noreturn]] void EndRun(Ending ending, int status, ErrorSite where = site::kEndOfProcess) {
   text::RemoveUnfinishedFiles();
   // A failed console write is what is reported; what the console still holds goes out before
   // the report, and a second failure of it goes unheard.
   if (ending == Ending::kRunTimeError) TakeIoResult();
   CloseTextFile(ConsoleOutput);
-  text::IoCode code = TakeIoResult();
+  IoCode code = TakeIoResult();
   // A console on a disk file gets its last lines only now; losing them is a failed console write.
   if (ending == Ending::kStatus && code != host::kIoOk) {
     ending = Ending::kRunTimeError;
@@ -77,17 +207,26 @@ enum class Ending : std::uint8_t {
   }
   host::CurrentHost().BlockInterrupts();
   if (ending == Ending::kRunTimeError) {
-    PrintRunTimeErrorReport(static_cast<text::IoCode>(status), where);
+    PrintRunTimeErrorReport(static_cast<IoCode>(status), where);
+    // The last failure is the one told, even when it stopped the report of an earlier one.
+    told = Told::kConsole;
+    console_code = static_cast<IoCode>(status);
   }
+  // Last of all, so that with both streams on one terminal it follows what standard output got.
+  TellReason();
   host::EndProcess(status);
 }
 
-void StopHook(text::IoCode code, ErrorSite where) { EndRun(Ending::kRunTimeError, code, where); }
+void StopHook(IoCode code, ErrorSite where) { EndRun(Ending::kRunTimeError, code, where); }
 
 // Equality with a literal, without making a text of it first.
 template <std::size_t N>
 bool Is(const ShortString& word, const char (&literal)[N]) {
   return word.Length() == N - 1 && std::memcmp(word.Bytes(), literal, N - 1) == 0;
+}
+
+void PrintHelpLine(const char* line) {
+  PrintLine(ShortString(line, std::strlen(line)), site::kHelp);
 }
 
 void AnswerHelpOrVersion(const CommandText& command) {
@@ -99,20 +238,14 @@ void AnswerHelpOrVersion(const CommandText& command) {
   // Only as the whole command line; among other words it is just a word.
   if (command.NextWord(at, second)) return;
   if (!help) {
-    PrintLine(text::JoinText("vxdorcnv ", ShortString(kVersion, sizeof kVersion - 1)), site::kHelp);
+    PrintLine(text::JoinText(kVersionPrefix, ShortString(kVersion, sizeof kVersion - 1)),
+              site::kHelp);
     EndRun(Ending::kStatus, 0);
   }
-  static const char* const kHelpLines[] = {
-      "Usage: vxdorcnv /P directory /B board name /S sysop name",
-      "Reads VXDOORS.DAT in the current directory and writes DORINFO1.DEF into the directory.",
-      "  /P directory    where DORINFO1.DEF goes (default: the current directory)",
-      "  /B board name   the board's name, up to the next switch",
-      "  /S sysop name   the sysop's first and last name, up to the next switch",
-      "A DOS drive X: in the directory stands for $VXDORCNV_DRIVE_X, e.g.",
-      "  VXDORCNV_DRIVE_C=/srv/dos vxdorcnv /P C:\\DOORS\\DOOR1 /B My BBS /S Jo Sysop",
-      "Exit status 0 on success, 1 to 4 for a fatal error. See vxdorcnv(1).",
-  };
-  for (const char* line : kHelpLines) PrintLine(ShortString(line, std::strlen(line)), site::kHelp);
+  for (const char* line : kHelpLines) PrintHelpLine(line);
+  for (const char* const* line = host::kHelpHostLines; *line != nullptr; ++line) {
+    PrintHelpLine(*line);
+  }
   EndRun(Ending::kStatus, 0);
 }
 
@@ -120,19 +253,25 @@ void PrintUsageHintIfCalledFor() {
   bool called_for = settings.SysopFirstName.Length() == 0 || settings.SysopLastName.Length() == 0 ||
                     settings.DropDirectory.Length() == 0 || Is(settings.BbsName, kDefaultBbsName);
   if (!called_for) return;
-  PrintLine("Useage example:", site::kUsageFirst);
-  PrintLine("VXDORCNV /P C:\\VX\\DOOR1 /B Quillan Marsh's BBS /S Rolf Anvik", site::kUsageSecond);
-  PrintLine("         {Write where}  {Your BBS Name}        {Sysop Name}", site::kUsageThird);
+  PrintLine(kUsageFirst, site::kUsageFirst);
+  PrintLine(kUsageSecond, site::kUsageSecond);
+  PrintLine(kUsageThird, site::kUsageThird);
+}
+
+// A refused open or creation: what the host knows of it goes with the code.
+Reason Refused(Failure failure, IoCode code) {
+  return Reason{failure, code, host::CurrentHost().LastRefusal()};
 }
 
 }  // namespace
 
 void RunConversion(const CommandText& command) {
+  // Set each time, not only at start, so that a harness may run the conversion again.
+  told = Told::kNothing;
   text::OpenConsoleOutput();
   text::SetRunTimeErrorStop(StopHook);
   AnswerHelpOrVersion(command);
 
-  // Set each time, not only at start, so that a harness may run the conversion again.
   settings.BbsName = kDefaultBbsName;
   settings.SysopFirstName.Clear();
   settings.SysopLastName.Clear();
@@ -140,46 +279,65 @@ void RunConversion(const CommandText& command) {
   ParseSwitches(command, settings);
   PrintUsageHintIfCalledFor();
 
-  text::NameTextFile(source, "VXDOORS.DAT");
-  text::NameTextFile(target, text::JoinText(settings.DropDirectory, "DORINFO1.DEF"));
+  text::NameTextFile(source, kSourceName);
+  text::NameTextFile(target, text::JoinText(settings.DropDirectory, kTargetName));
 
   text::OpenForReading(source);
-  if (TakeIoResult() != host::kIoOk) FailRun(FatalError::kSourceNotFound);
-  PrintLine("Reading VXDOORS.DAT", site::kReading);
-  if (!door::ReadDoorFile(source, door_fields)) FailRun(FatalError::kSourceNotRead);
+  if (IoCode code = TakeIoResult(); code != host::kIoOk) {
+    FailRun(FatalError::kSourceNotFound, Refused(Failure::kOpenSource, code));
+  }
+  PrintLine(kReading, site::kReading);
+  door::ReadOutcome read = door::ReadDoorFile(source, door_fields);
+  switch (read.end) {
+    case door::ReadEnd::kComplete:
+      break;
+    case door::ReadEnd::kReadFailed:
+      FailRun(FatalError::kSourceNotRead, Reason{Failure::kReadSource, read.code});
+    case door::ReadEnd::kLevelNotANumber:
+      FailRun(FatalError::kSourceNotRead, Reason{Failure::kLevelNotANumber, read.code});
+    case door::ReadEnd::kEndsBeforeLevel:
+      FailRun(FatalError::kSourceNotRead, Reason{Failure::kEndsBeforeLevel});
+  }
   CloseTextFile(source);
-  if (TakeIoResult() != host::kIoOk) FailRun(FatalError::kSourceNotClosed);
+  if (IoCode code = TakeIoResult(); code != host::kIoOk) {
+    FailRun(FatalError::kSourceNotClosed, Reason{Failure::kCloseSource, code});
+  }
 
   text::CreateForWriting(target);
-  if (TakeIoResult() != host::kIoOk) FailRun(FatalError::kTargetNotWritten);
-  PrintLine("Writing DORINFO1.DEF", site::kWriting);
+  if (IoCode code = TakeIoResult(); code != host::kIoOk) {
+    FailRun(FatalError::kTargetNotWritten, Refused(Failure::kCreateTarget, code));
+  }
+  PrintLine(kWriting, site::kWriting);
   door::WriteDoorInfo(target, settings, door_fields);
   CloseTextFile(target);
-  if (TakeIoResult() != host::kIoOk) FailRun(FatalError::kTargetNotWritten);
+  if (IoCode code = TakeIoResult(); code != host::kIoOk) {
+    FailRun(FatalError::kTargetNotWritten, Reason{Failure::kWriteTarget, code});
+  }
 
-  PrintLine("Finished!", site::kFinished);
-  PrintLine("Converted by vxdorcnv, from the vxdorcnv project.", site::kCredit);
-  PrintLine("Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.",
-            site::kAdvertisement);
+  PrintLine(kFinished, site::kFinished);
+  PrintLine(kCredit, site::kCredit);
+  PrintLine(kAdvertisement, site::kAdvertisement);
   EndRun(Ending::kStatus, 0);
 }
 
-void FailRun(FatalError error) {
+void FailRun(FatalError error, const Reason& reason) {
+  told = Told::kFatalError;
+  fatal_reason = reason;
   switch (error) {
     case FatalError::kSourceNotFound:
-      PrintLine("VXDOORS.DAT not found!", site::kFatalMessage);
+      PrintLine(kSourceNotFound, site::kFatalMessage);
       break;
     case FatalError::kSourceNotClosed:
-      PrintLine("Unable to read VXDOORS.DAT!", site::kFatalMessage);
+      PrintLine(kSourceNotClosed, site::kFatalMessage);
       break;
     case FatalError::kTargetNotWritten:
-      PrintLine("Unable to create DORINFO.DEF!", site::kFatalMessage);
+      PrintLine(kTargetNotWritten, site::kFatalMessage);
       break;
     case FatalError::kSourceNotRead:
-      PrintLine("An error occurred reading VXDOORS.DAT!", site::kFatalMessage);
+      PrintLine(kSourceNotRead, site::kFatalMessage);
       break;
   }
-  text::WriteText(ConsoleOutput, "Halting!");
+  text::WriteText(ConsoleOutput, kHalting);
   text::WriteChar(ConsoleOutput, '\a');
   text::WriteLineEnd(ConsoleOutput);
   text::StopOnIoError(site::kHalting);

@@ -281,7 +281,8 @@ void SkipLine(TextFile& file) {
   if (PeekByte(file) == kLineFeed) Consume(file);
 }
 
-std::int32_t ReadNumber(TextFile& file) {
+std::int32_t ReadNumber(TextFile& file, bool& found) {
+  found = false;
   if (!MayRead(file)) return 0;
   int byte = PeekByte(file);
   while (byte != kEnd && byte <= 0x20) {
@@ -289,6 +290,7 @@ std::int32_t ReadNumber(TextFile& file) {
     byte = PeekByte(file);
   }
   if (byte == kEnd) return 0;
+  found = true;
   char digits[kNumberWindow];
   std::size_t length = 0;
   while (byte != kEnd && byte > 0x20) {
@@ -304,16 +306,26 @@ std::int32_t ReadNumber(TextFile& file) {
   return value;
 }
 
+std::int32_t ReadNumber(TextFile& file) {
+  bool found;
+  return ReadNumber(file, found);
+}
+
 ShortString ReadTextLine(TextFile& file) {
   ShortString text = ReadText(file);
   SkipLine(file);
   return text;
 }
 
-std::int32_t ReadNumberLine(TextFile& file) {
-  std::int32_t value = ReadNumber(file);
+std::int32_t ReadNumberLine(TextFile& file, bool& found) {
+  std::int32_t value = ReadNumber(file, found);
   SkipLine(file);
   return value;
+}
+
+std::int32_t ReadNumberLine(TextFile& file) {
+  bool found;
+  return ReadNumberLine(file, found);
 }
 
 void WriteText(TextFile& file, const ShortString& text) {

@@ -49,9 +49,13 @@ ShortString ReadText(TextFile& file);
 // Past the next CR, and an LF right after it.
 void SkipLine(TextFile& file);
 // Skips bytes 0x00 to 0x20, then converts the first 32 bytes of the word that follows:
-// [+-] digits or [+-] $ hex digits. On a malformed word: 106 pending and 0.
+// [+-] digits or [+-] $ hex digits. On a malformed word: 106 pending and 0. found tells whether
+// there was a word at all: false (and 0) when the readable content ended first, or nothing was
+// read for a pending code or a failed block.
+std::int32_t ReadNumber(TextFile& file, bool& found);
 std::int32_t ReadNumber(TextFile& file);
 ShortString ReadTextLine(TextFile& file);
+std::int32_t ReadNumberLine(TextFile& file, bool& found);
 std::int32_t ReadNumberLine(TextFile& file);
 
 void WriteText(TextFile& file, const ShortString& text);

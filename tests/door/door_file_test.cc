@@ -30,16 +30,17 @@ std::string WithLines(std::string line2, std::string line4, std::string line5, s
 
 class DoorFileTest : public support::FakeHostTest {
  protected:
-  // Reads bytes as VXDOORS.DAT; false when a read failed.
-  bool Read(const std::string& bytes, DoorFields& fields) {
+  // Reads bytes as VXDOORS.DAT.
+  ReadOutcome Read(const std::string& bytes, DoorFields& fields) {
     fake_.files["VXDOORS.DAT"] = bytes;
     text::TextFile source;
     text::NameTextFile(source, "VXDOORS.DAT");
     text::OpenForReading(source);
     EXPECT_EQ(TakeIoResult(), 0);
-    bool read = ReadDoorFile(source, fields);
+    ReadOutcome outcome = ReadDoorFile(source, fields);
+    EXPECT_EQ(TakeIoResult(), 0);  // the code is the outcome's, taken
     text::CloseTextFile(source);
-    return read;
+    return outcome;
   }
 
   std::string Write(const BoardSettings& settings, const DoorFields& fields) {
@@ -81,19 +82,9 @@ TEST_F(DoorFileTest, ReshapesEachField) {
        "1 BAUD,N,8,1", "COM1", " 12", -1},
       {"70000", WithLines("a b", "a", "1", "1", "12", "70000"), " B", "a", "1 BAUD,N,8,1", "COM1",
        " 12", 4464},
-      {"empty file", "", "", "", " BAUD,N,8,1", "COM", "", 0},
-      {"ten lines", DoorFile({"1", "a b", "3", "a", "1", "1", "12", "8", "9", "10"}), " B", "a",
-       "1 BAUD,N,8,1", "COM1", " 12", 0},
-      {"LF line ends are one line", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", "", "", " BAUD,N,8,1",
-       "COM", "", 0},
-      {"Ctrl-Z ends the file", "1\r\nann lee\r\n3\r\nann\x1a\r\n2400\r\n", " LEE", "ann",
-       " BAUD,N,8,1", "COM", "", 0},
       {"number on a later line",
        DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10", "  ", "", "\t99 x"}), " B",
        "a", "1 BAUD,N,8,1", "COM1", "  1", 99},
-      {"blank line 11 to the end",
-       DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10", " "}), " B", "a",
-       "1 BAUD,N,8,1", "COM1", "  1", 0},
       {"lines after 11 change nothing",
        DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10", "3", "junk", "12abc"}), " B",
        "a", "1 BAUD,N,8,1", "COM1", "  1", 3},
@@ -108,7 +99,9 @@ TEST_F(DoorFileTest, ReshapesEachField) {
     DoorFields fields;
     fields.UserFirstName = "stale";
     fields.SecurityLevel = 12345;
-    ASSERT_TRUE(Read(c.bytes, fields));
+    ReadOutcome outcome = Read(c.bytes, fields);
+    ASSERT_EQ(outcome.end, ReadEnd::kComplete);
+    EXPECT_EQ(outcome.code, 0);
     EXPECT_EQ(Bytes(fields.UserLastName), c.last_name);
     EXPECT_EQ(Bytes(fields.UserFirstName), c.first_name);
     EXPECT_EQ(Bytes(fields.SpeedLine), c.speed);
@@ -119,10 +112,39 @@ TEST_F(DoorFileTest, ReshapesEachField) {
 }
 
 TEST_F(DoorFileTest, StopsAtTheFirstFailingRead) {
-  DoorFields fields;
-  EXPECT_FALSE(Read(WithLines("a b", "a", "1", "1", "1", "12abc"), fields));
-  EXPECT_FALSE(
-      Read(DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10", "", "x"}), fields));
+  struct Case {
+    const char* label;
+    std::string bytes;
+    ReadEnd end;
+    text::IoCode code;
+  } cases[] = {
+      {"level no number", WithLines("a b", "a", "1", "1", "1", "12abc"), ReadEnd::kLevelNotANumber,
+       106},
+      {"first word after a blank line 11 no number",
+       DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10", "", "x"}),
+       ReadEnd::kLevelNotANumber, 106},
+      // Cut off before the number of line 11: the door would get a caller of level 0.
+      {"empty file", "", ReadEnd::kEndsBeforeLevel, 0},
+      {"ten lines", DoorFile({"1", "a b", "3", "a", "1", "1", "12", "8", "9", "10"}),
+       ReadEnd::kEndsBeforeLevel, 0},
+      {"LF line ends are one line", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n",
+       ReadEnd::kEndsBeforeLevel, 0},
+      {"Ctrl-Z ends the file", "1\r\nann lee\r\n3\r\nann\x1a\r\n2400\r\n",
+       ReadEnd::kEndsBeforeLevel, 0},
+      {"Ctrl-Z right before the number",
+       DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10"}) + " \x1a" + "10\r\n",
+       ReadEnd::kEndsBeforeLevel, 0},
+      {"blank line 11 to the end",
+       DoorFile({"1", "a b", "3", "a", "1", "1", "1", "8", "9", "10", " ", "", "\t"}),
+       ReadEnd::kEndsBeforeLevel, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    DoorFields fields;
+    ReadOutcome outcome = Read(c.bytes, fields);
+    EXPECT_EQ(outcome.end, c.end);
+    EXPECT_EQ(outcome.code, c.code);
+  }
 
   // A failing block read: the lines behind it are not asked for.
   std::string bytes = WithLines("a b", "a", "1", "1", "1", "1") + std::string(300, 'z');
@@ -131,21 +153,27 @@ TEST_F(DoorFileTest, StopsAtTheFirstFailingRead) {
     fake_ = FakeHost();
     fake_.read_sizes = {4};
     fake_.faults = {{Request::kRead, failing, host::kReadFault}};
-    EXPECT_FALSE(Read(bytes, fields));
+    DoorFields fields;
+    ReadOutcome outcome = Read(bytes, fields);
+    EXPECT_EQ(outcome.end, ReadEnd::kReadFailed);
+    EXPECT_EQ(outcome.code, host::kReadFault);
     EXPECT_EQ(fake_.Count(Request::kRead), failing);
   }
 }
 
 TEST_F(DoorFileTest, WritesTheTwelveLines) {
   DoorFields fields;
-  ASSERT_TRUE(Read(WithLines("John Smith", "John", "2400", "1", "45", "10"), fields));
+  ASSERT_EQ(Read(WithLines("John Smith", "John", "2400", "1", "45", "10"), fields).end,
+            ReadEnd::kComplete);
   BoardSettings settings{"VORTALUX Bulletin Board System", "Rolf", "Anvik"};
   EXPECT_EQ(Write(settings, fields),
             "VORTALUX Bulletin Board System\r\nRolf\r\nAnvik\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\n"
             "John\r\n SMITH\r\n\r\n 1\r\n10\r\n 45\r\n");
 
+  // The fields as an empty line of each would give them.
   DoorFields empty;
-  ASSERT_TRUE(Read("", empty));
+  empty.PortLine = "COM";
+  empty.SpeedLine = " BAUD,N,8,1";
   EXPECT_EQ(Write(BoardSettings{}, empty),
             "\r\n\r\n\r\nCOM\r\n BAUD,N,8,1\r\n 0\r\n\r\n\r\n\r\n 1\r\n0\r\n\r\n");
 }
@@ -153,7 +181,9 @@ TEST_F(DoorFileTest, WritesTheTwelveLines) {
 TEST_F(DoorFileTest, ACallersLineFeedsCannotStartALine) {
   DoorFields fields;
   // Lines ending in LF alone stay inside one line of VXDOORS.DAT.
-  ASSERT_TRUE(Read(WithLines("Eve x\n\n32767", "Eve\n32767", "2400\n", "1", "45\n", "-1"), fields));
+  ASSERT_EQ(
+      Read(WithLines("Eve x\n\n32767", "Eve\n32767", "2400\n", "1", "45\n", "-1"), fields).end,
+      ReadEnd::kComplete);
   BoardSettings settings{"Board", "Sy", "Sop"};
   EXPECT_EQ(Write(settings, fields),
             "Board\r\nSy\r\nSop\r\nCOM1\r\n2400  BAUD,N,8,1\r\n 0\r\nEve 32767\r\n"

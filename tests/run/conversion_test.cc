@@ -33,6 +33,7 @@ const std::string kOldFile = "old drop file\r\n";
 struct Outcome {
   int status;
   std::string console;
+  std::string errors;  // standard error
 };
 
 Outcome Convert(FakeHost& fake, const std::vector<std::string>& arguments) {
@@ -42,7 +43,7 @@ Outcome Convert(FakeHost& fake, const std::vector<std::string>& arguments) {
   fake.CatchInterrupts([] { EndOnInterrupt(); });
   int status = fake.RunUntilEnd(
       [&] { RunConversion(CommandText(static_cast<int>(words.size()), words.data())); });
-  return {status, fake.console};
+  return {status, fake.console, fake.error_output};
 }
 
 FakeHost Board() {
@@ -94,6 +95,7 @@ TEST(ConversionTest, RunsTheWholeConversion) {
     EXPECT_EQ(fake.files.size(), 2u);
     EXPECT_EQ(fake.OpenHandles(), 0u);
     EXPECT_TRUE(fake.interrupts_blocked);
+    EXPECT_EQ(outcome.errors, "");
   }
 }
 
@@ -121,6 +123,8 @@ TEST(ConversionTest, PrintsTheHintOnlyWhenASettingIsMissingOrDefault) {
 
 TEST(ConversionTest, FatalErrorsPrintTheirMessageAndEndWithTheirCode) {
   std::vector<std::string> full = {"/P", "d", "/B", "My", "/S", "A", "B"};
+  const std::string level_no_number =
+      "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n12abc\r\n";
   struct Case {
     const char* label;
     std::map<std::string, std::string> files;
@@ -128,43 +132,87 @@ TEST(ConversionTest, FatalErrorsPrintTheirMessageAndEndWithTheirCode) {
     std::vector<Fault> faults;
     std::string console;
     int status;
+    std::string errors;
+    host::Refusal refusal = host::Refusal::kNone;
+    std::map<std::string, std::string> host_names = {};
   } cases[] = {
       {"VXDOORS.DAT missing, though in the drop directory",
        {{"D\\VXDOORS.DAT", kDoorFile}},
        full,
        {},
        "VXDOORS.DAT not found!\r\n" + kHalting,
-       1},
+       1,
+       "vxdorcnv: cannot open VXDOORS.DAT: file not found (I/O code 2)\n"},
+      {"VXDOORS.DAT not a regular file",
+       {{"VXDOORS.DAT", kDoorFile}},
+       full,
+       {{Request::kOpen, 1, host::kAccessDenied}},
+       "VXDOORS.DAT not found!\r\n" + kHalting,
+       1,
+       "vxdorcnv: cannot open VXDOORS.DAT: not a regular file (I/O code 5)\n",
+       host::Refusal::kNotRegularFile},
       {"drop directory missing",
        {{"VXDOORS.DAT", kDoorFile}},
        full,
-       {{Request::kCreate, 1, host::kFileNotFound}},
+       {{Request::kCreate, 1, host::kPathNotFound}},
        kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
-       3},
+       3,
+       "vxdorcnv: cannot create D\\DORINFO1.DEF: path not found (I/O code 3)\n"},
+      {"drop file read-only, under another name on the host",
+       {{"VXDOORS.DAT", kDoorFile}},
+       full,
+       {{Request::kCreate, 1, host::kAccessDenied}},
+       kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
+       3,
+       "vxdorcnv: cannot create D\\DORINFO1.DEF (/srv/bbs/d/DORINFO1.DEF): read-only (I/O code "
+       "5)\n",
+       host::Refusal::kReadOnly,
+       {{"D\\DORINFO1.DEF", "/srv/bbs/d/DORINFO1.DEF"}}},
+      {"a drive without its variable",
+       {{"VXDOORS.DAT", kDoorFile}},
+       {"/P", "c:\\doors", "/B", "My", "/S", "A", "B"},
+       {{Request::kCreate, 1, host::kPathNotFound}},
+       kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
+       3,
+       "vxdorcnv: cannot create C:\\DOORS\\DORINFO1.DEF: drive C: has no VXDORCNV_DRIVE_C "
+       "(I/O code 3)\n",
+       host::Refusal::kNoDriveVariable},
       {"disk full while writing",
        {{"VXDOORS.DAT", kDoorFile}},
        full,
        {{Request::kWrite, 1, host::kIoOk, 5}},
        kReading + kWriting + "Unable to create DORINFO.DEF!\r\n" + kHalting,
-       3},
+       3,
+       "vxdorcnv: cannot write D\\DORINFO1.DEF: disk full (I/O code 101)\n"},
       {"security level no number",
-       {{"VXDOORS.DAT", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n12abc\r\n"}},
+       {{"VXDOORS.DAT", level_no_number}},
        full,
        {},
        kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
-       4},
+       4,
+       "vxdorcnv: VXDOORS.DAT line 11, the security level, is not a number (I/O code 106)\n"},
+      {"VXDOORS.DAT empty",
+       {{"VXDOORS.DAT", ""}},
+       full,
+       {},
+       kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
+       4,
+       "vxdorcnv: VXDOORS.DAT ends before line 11, the security level\n"},
       {"read fault",
        {{"VXDOORS.DAT", kDoorFile}},
        full,
        {{Request::kRead, 1, host::kReadFault}},
        kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
-       4},
+       4,
+       "vxdorcnv: cannot read VXDOORS.DAT: read fault (I/O code 161)\n"},
       {"target name over 79 characters",
        {{"VXDOORS.DAT", kDoorFile}},
        {"/P", std::string(68, 'd'), "/B", "My", "/S", "A", "B"},
        {},
        kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
-       3},
+       3,
+       "vxdorcnv: cannot create " + std::string(68, 'D') +
+           "\\DORINFO1.DEF: name longer than 79 characters (I/O code 3)\n"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -172,11 +220,50 @@ TEST(ConversionTest, FatalErrorsPrintTheirMessageAndEndWithTheirCode) {
     fake.files = c.files;
     fake.files["D\\DORINFO1.DEF"] = kOldFile;
     fake.faults = c.faults;
+    fake.refusal = c.refusal;
+    fake.host_names = c.host_names;
     std::map<std::string, std::string> before = fake.files;
     Outcome outcome = Convert(fake, c.arguments);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.console, c.console);
+    EXPECT_EQ(outcome.errors, c.errors);
     EXPECT_EQ(fake.files, before);
+  }
+}
+
+// Each code in the words of the README's table, seen through a failed console write.
+TEST(ConversionTest, TellsEachCodeInItsOwnWords) {
+  struct Case {
+    host::IoCode code;
+    const char* words;
+  } cases[] = {
+      {2, "file not found"},
+      {3, "path not found"},
+      {4, "too many open files"},
+      {5, "access denied"},
+      {101, "disk full"},
+      {103, "file not open"},
+      {104, "file not open for reading"},
+      {105, "file not open for writing"},
+      {106, "invalid number"},
+      {150, "write-protected"},
+      {151, "device error"},
+      {152, "drive not ready"},
+      {160, "write fault"},
+      {161, "read fault"},
+      {162, "general failure"},
+      {181, "device error"},
+      {182, "system error"},
+      {1000, "system error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    FakeHost fake = Board();
+    fake.faults = {{Request::kConsoleWrite, 1, c.code}};
+    Outcome outcome = Convert(fake, {"/P", "d", "/B", "My", "/S", "A", "B"});
+    EXPECT_EQ(outcome.status, c.code);
+    EXPECT_EQ(outcome.errors, "vxdorcnv: cannot write standard output: " + std::string(c.words) +
+                                  " (I/O code " + std::to_string(c.code) + ")\n");
   }
 }
 
@@ -203,28 +290,38 @@ TEST(ConversionTest, SurvivesAFaultAtEveryRequest) {
     Fault fault;
     int status;             // expected exit status
     std::string last_line;  // what the console ends with
+    std::string reason;     // what the one line on standard error begins with
   } sweeps[] = {
       {Request::kOpen,
        {Request::kOpen, 0, host::kAccessDenied},
        1,
-       "VXDOORS.DAT not found!\r\n" + kHalting},
+       "VXDOORS.DAT not found!\r\n" + kHalting,
+       "vxdorcnv: cannot open VXDOORS.DAT: access denied (I/O code 5)"},
       {Request::kRead,
        {Request::kRead, 0, host::kReadFault},
        4,
-       "An error occurred reading VXDOORS.DAT!\r\n" + kHalting},
+       "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
+       "vxdorcnv: cannot read VXDOORS.DAT: read fault (I/O code 161)"},
       {Request::kCreate,
        {Request::kCreate, 0, host::kWriteProtected},
        3,
-       "Unable to create DORINFO.DEF!\r\n" + kHalting},
+       "Unable to create DORINFO.DEF!\r\n" + kHalting,
+       "vxdorcnv: cannot create D\\DORINFO1.DEF: write-protected (I/O code 150)"},
       {Request::kWrite,
        {Request::kWrite, 0, host::kWriteFault},
        3,
-       "Unable to create DORINFO.DEF!\r\n" + kHalting},
+       "Unable to create DORINFO.DEF!\r\n" + kHalting,
+       "vxdorcnv: cannot write D\\DORINFO1.DEF: write fault (I/O code 160)"},
       {Request::kClose,
        {Request::kClose, 0, host::kDiskWriteError},
        3,
-       "Unable to create DORINFO.DEF!\r\n" + kHalting},
-      {Request::kConsoleWrite, {Request::kConsoleWrite, 0, host::kWriteFault}, 160, ""},
+       "Unable to create DORINFO.DEF!\r\n" + kHalting,
+       "vxdorcnv: cannot write D\\DORINFO1.DEF: disk full (I/O code 101)"},
+      {Request::kConsoleWrite,
+       {Request::kConsoleWrite, 0, host::kWriteFault},
+       160,
+       "",
+       "vxdorcnv: cannot write standard output: write fault (I/O code 160)"},
   };
   for (const Sweep& sweep : sweeps) {
     for (bool interrupt : {false, true}) {
@@ -241,6 +338,7 @@ TEST(ConversionTest, SurvivesAFaultAtEveryRequest) {
         Outcome outcome = Convert(fake, arguments);
         if (fake.Count(sweep.request) < occurrence) {
           EXPECT_EQ(outcome.status, 0);
+          EXPECT_EQ(outcome.errors, "");
           break;  // the run came out clean: no such request left to fail
         }
         const std::string& now = fake.files.at(target);
@@ -249,15 +347,19 @@ TEST(ConversionTest, SurvivesAFaultAtEveryRequest) {
         if (interrupt) {
           EXPECT_EQ(outcome.status, 255);
           EXPECT_EQ(outcome.console.find("Halting"), std::string::npos);
+          EXPECT_EQ(outcome.errors, "");
           continue;
         }
         bool closing_the_source = sweep.request == Request::kClose && occurrence == 1;
         if (closing_the_source) {
           EXPECT_EQ(outcome.status, 0);  // a close of a file read is not looked at
           EXPECT_EQ(now, fresh);
+          EXPECT_EQ(outcome.errors, "");
           continue;
         }
         EXPECT_EQ(outcome.status, sweep.status);
+        EXPECT_EQ(outcome.errors.rfind(sweep.reason, 0), 0u) << outcome.errors;
+        EXPECT_EQ(outcome.errors.find('\n'), outcome.errors.size() - 1) << outcome.errors;
         if (sweep.request == Request::kConsoleWrite) {
           EXPECT_NE(outcome.console.find("Runtime error 160 at 000"), std::string::npos);
           EXPECT_EQ(outcome.console.substr(outcome.console.size() - 2), "\r\n");
@@ -279,35 +381,41 @@ TEST(ConversionTest, ReportsAFailedConsoleWriteAtItsLine) {
     Fault fault;
     std::string console_bytes;
     int status;
+    std::string errors;
   } cases[] = {
       {{"/P", "d", "/B", "My", "/S", "A", "B"},
        host::FileKind::kDevice,
        {Request::kConsoleWrite, 1, host::kDiskWriteError},
        "Runtime error 101 at 0001:0020.\r\n",
-       101},
+       101,
+       "vxdorcnv: cannot write standard output: disk full (I/O code 101)\n"},
       {{},
        host::FileKind::kDevice,
        {Request::kConsoleWrite, 2, host::kWriteFault},
        "Useage example:\r\nRuntime error 160 at 0001:0011.\r\n",
-       160},
+       160,
+       "vxdorcnv: cannot write standard output: write fault (I/O code 160)\n"},
       {{"/P", "d", "/B", "My", "/S", "A", "B"},
        host::FileKind::kDevice,
        {Request::kConsoleWrite, 5, host::kGeneralFailure},
        kReading + kWriting + "Finished!\r\n" +
            "Converted by vxdorcnv, from the vxdorcnv project.\r\n"
            "Runtime error 162 at 0001:0042.\r\n",
-       162},
+       162,
+       "vxdorcnv: cannot write standard output: general failure (I/O code 162)\n"},
       // A console on a disk file gets its lines in blocks of 128 and the rest at the end.
       {{"/P", "d", "/B", "My", "/S", "A", "B"},
        host::FileKind::kDisk,
        {Request::kConsoleWrite, 1, host::kIoOk, 10},
        kReading.substr(0, 10) + "Runtime error 101 at 0001:0042.\r\n",
-       101},
+       101,
+       "vxdorcnv: cannot write standard output: disk full (I/O code 101)\n"},
       {{"/P", "d", "/B", "My", "/S", "A", "B"},
        host::FileKind::kDisk,
        {Request::kConsoleWrite, 2, host::kIoOk, 10},
        (kReading + kWriting + kClosing).substr(0, 138) + "Runtime error 101 at 0003:0010.\r\n",
-       101},
+       101,
+       "vxdorcnv: cannot write standard output: disk full (I/O code 101)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.console_bytes);
@@ -317,6 +425,7 @@ TEST(ConversionTest, ReportsAFailedConsoleWriteAtItsLine) {
     Outcome outcome = Convert(fake, c.arguments);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.console, c.console_bytes);
+    EXPECT_EQ(outcome.errors, c.errors);
   }
 }
 
@@ -326,6 +435,17 @@ TEST(ConversionTest, AFailedHaltingLineIsTheLastThingPrinted) {
   Outcome outcome = Convert(fake, {"/P", "d", "/B", "My", "/S", "A", "B"});
   EXPECT_EQ(outcome.status, 160);
   EXPECT_EQ(outcome.console, "VXDOORS.DAT not found!\r\nRuntime error 160 at 0002:0020.\r\n");
+  // The last failure is the one told.
+  EXPECT_EQ(outcome.errors, "vxdorcnv: cannot write standard output: write fault (I/O code 160)\n");
+
+  // A console on a disk file loses the message and the halting line only at the end.
+  FakeHost on_disk;
+  on_disk.console_kind = host::FileKind::kDisk;
+  on_disk.faults = {{Request::kConsoleWrite, 1, host::kIoOk, 3}};
+  outcome = Convert(on_disk, {"/P", "d", "/B", "My", "/S", "A", "B"});
+  EXPECT_EQ(outcome.status, 101);
+  EXPECT_EQ(outcome.console, "VXDRuntime error 101 at 0003:0010.\r\n");
+  EXPECT_EQ(outcome.errors, "vxdorcnv: cannot write standard output: disk full (I/O code 101)\n");
 }
 
 TEST(ConversionTest, AnswersHelpAndVersionOnlyAsTheWholeCommandLine) {
@@ -334,6 +454,7 @@ TEST(ConversionTest, AnswersHelpAndVersionOnlyAsTheWholeCommandLine) {
     FakeHost fake = Board();
     Outcome outcome = Convert(fake, {word});
     EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(fake.Count(Request::kOpen) + fake.Count(Request::kCreate), 0);
     if (std::string(word) == "--version") {
       EXPECT_EQ(outcome.console.rfind("vxdorcnv ", 0), 0u);

@@ -83,6 +83,7 @@ TEST_F(TextFileTest, ReadsNumbersInTheirOwnRules) {
     std::string bytes;
     std::int32_t value;
     IoCode code;
+    bool found = true;  // a number text was there, whether or not it converts
   } cases[] = {
       {"7", 7, 0},
       {"  \t7\r\n", 7, 0},
@@ -101,11 +102,14 @@ TEST_F(TextFileTest, ReadsNumbersInTheirOwnRules) {
       {"-2147483647", -2147483647, 0},
       {std::string(36, '0') + "1234", 0, 0},
       {std::string(31, '0') + "9", 9, 0},
-      {"", 0, 0},
-      {" \r\n \t ", 0, 0},
+      {"", 0, 0, false},
+      {" \r\n \t ", 0, 0, false},
       {"\x1a"
        "5",
-       0, 0},
+       0, 0, false},
+      {" \r\n\x1a"
+       "5",
+       0, 0, false},
       {"5\x1a"
        "6",
        5, 0},
@@ -125,8 +129,10 @@ TEST_F(TextFileTest, ReadsNumbersInTheirOwnRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     TextFile file = OpenWith(c.bytes);
-    EXPECT_EQ(ReadNumber(file), c.value);
+    bool found = !c.found;
+    EXPECT_EQ(ReadNumber(file, found), c.value);
     EXPECT_EQ(TakeIoResult(), c.code);
+    EXPECT_EQ(found, c.found);
     CloseTextFile(file);
   }
 }

@@ -1,0 +1,111 @@
+#pragma once
+// Every text of the run in one place: the default board name, the console lines, the fatal
+// errors' messages, the reasons told on standard error, and where each console line is checked.
+
+#include <cstdint>
+
+#include "host/io_code.h"
+#include "text/io_result.h"
+#include "text/text_file.h"
+
+namespace run {
+
+inline constexpr char kDefaultBbsName[] = "VORTALUX Bulletin Board System";
+inline constexpr char kSourceName[] = "VXDOORS.DAT";
+inline constexpr char kTargetName[] = "DORINFO1.DEF";
+
+// The usage hint; each label of the third line stands below the switch it explains.
+inline constexpr char kUsageFirst[] = "Useage example:";
+inline constexpr char kUsageSecond[] =
+    "VXDORCNV /P C:\\VX\\DOOR1 /B Quillan Marsh's BBS /S Rolf Anvik";
+inline constexpr char kUsageThird[] = "         {Write where}  {Your BBS Name}        {Sysop Name}";
+
+inline constexpr char kReading[] = "Reading VXDOORS.DAT";
+inline constexpr char kWriting[] = "Writing DORINFO1.DEF";
+inline constexpr char kFinished[] = "Finished!";
+inline constexpr char kCredit[] = "Converted by vxdorcnv, from the vxdorcnv project.";
+inline constexpr char kAdvertisement[] =
+    "Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.";
+
+// The fatal errors' message lines, then the halting line, which the bell follows.
+inline constexpr char kSourceNotFound[] = "VXDOORS.DAT not found!";
+inline constexpr char kSourceNotClosed[] = "Unable to read VXDOORS.DAT!";
+inline constexpr char kTargetNotWritten[] = "Unable to create DORINFO.DEF!";
+inline constexpr char kSourceNotRead[] = "An error occurred reading VXDOORS.DAT!";
+inline constexpr char kHalting[] = "Halting!";
+
+// --help; the host's own lines (host/host_texts.h) follow these.
+inline constexpr const char* kHelpLines[] = {
+    "Usage: vxdorcnv /P directory /B board name /S sysop name",
+    "Reads VXDOORS.DAT in the current directory and writes DORINFO1.DEF into the directory.",
+    "  /P directory    where DORINFO1.DEF goes (default: the current directory)",
+    "  /B board name   the board's name, up to the next switch",
+    "  /S sysop name   the sysop's first and last name, up to the next switch",
+    "Exit status: 0 converted, 1 to 4 a fatal error, 255 interrupted; any other number is the",
+    "I/O code of a failed write to standard output. A failure's cause goes to standard error.",
+};
+inline constexpr char kVersionPrefix[] = "vxdorcnv ";
+
+// The one line on standard error after a failed run: the prefix, what failed, and for an I/O
+// failure ": ", its cause and " (I/O code N)".
+inline constexpr char kReasonPrefix[] = "vxdorcnv: ";
+inline constexpr char kCannotOpenSource[] = "cannot open VXDOORS.DAT";
+inline constexpr char kCannotCloseSource[] = "cannot close VXDOORS.DAT";
+inline constexpr char kCannotReadSource[] = "cannot read VXDOORS.DAT";
+inline constexpr char kLevelNotANumber[] =
+    "VXDOORS.DAT line 11, the security level, is not a number";
+inline constexpr char kEndsBeforeLevel[] = "VXDOORS.DAT ends before line 11, the security level";
+inline constexpr char kCannotCreate[] = "cannot create ";  // then the drop file's name
+inline constexpr char kCannotWrite[] = "cannot write ";    // then the drop file's name
+inline constexpr char kCannotWriteConsole[] = "cannot write standard output";
+inline constexpr char kCodeBefore[] = " (I/O code ";
+inline constexpr char kCodeAfter[] = ")";
+
+// The causes, in the words of the README's table of I/O codes.
+struct Cause {
+  host::IoCode code;
+  const char* words;
+};
+inline constexpr Cause kCauses[] = {
+    {host::kFileNotFound, "file not found"},
+    {host::kPathNotFound, "path not found"},
+    {host::kTooManyOpenFiles, "too many open files"},
+    {host::kAccessDenied, "access denied"},
+    {host::kDiskWriteError, "disk full"},
+    {host::kFileNotOpen, "file not open"},
+    {host::kFileNotOpenForInput, "file not open for reading"},
+    {host::kFileNotOpenForOutput, "file not open for writing"},
+    {host::kInvalidNumericFormat, "invalid number"},
+    {host::kWriteProtected, "write-protected"},
+    {host::kDriveNotReady, "drive not ready"},
+    {host::kWriteFault, "write fault"},
+    {host::kReadFault, "read fault"},
+    {host::kGeneralFailure, "general failure"},
+};
+inline constexpr char kOtherDeviceError[] = "device error";  // 150 to 181 not named above
+inline constexpr char kOtherError[] = "system error";
+// Where the program or the host knows more than the code.
+inline constexpr char kNameTooLong[] = "name longer than 79 characters";
+static_assert(text::kMaxFileName == 79, "kNameTooLong names the limit");
+inline constexpr char kDriveBefore[] = "drive ";     // then the letter, ":" and kDriveWithout
+inline constexpr char kDriveWithout[] = " has no ";  // then the host's variable for the drive
+inline constexpr char kNotRegularFile[] = "not a regular file";
+inline constexpr char kReadOnly[] = "read-only";
+
+// Where a failed console write is reported (the SSSS:OOOO of the run-time error report).
+namespace site {
+inline constexpr text::ErrorSite kUsageFirst{0x0001, 0x0010};
+inline constexpr text::ErrorSite kUsageSecond{0x0001, 0x0011};
+inline constexpr text::ErrorSite kUsageThird{0x0001, 0x0012};
+inline constexpr text::ErrorSite kReading{0x0001, 0x0020};
+inline constexpr text::ErrorSite kWriting{0x0001, 0x0030};
+inline constexpr text::ErrorSite kFinished{0x0001, 0x0040};
+inline constexpr text::ErrorSite kCredit{0x0001, 0x0041};
+inline constexpr text::ErrorSite kAdvertisement{0x0001, 0x0042};
+inline constexpr text::ErrorSite kFatalMessage{0x0002, 0x0010};
+inline constexpr text::ErrorSite kHalting{0x0002, 0x0020};
+inline constexpr text::ErrorSite kEndOfProcess{0x0003, 0x0010};
+inline constexpr text::ErrorSite kHelp{0x0004, 0x0010};
+}  // namespace site
+
+}  // namespace run
