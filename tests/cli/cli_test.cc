@@ -1,5 +1,5 @@
 // The real executable, run in a temporary directory: arguments, files before, standard output,
-// files after and exit status.
+// standard error, files after and exit status.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -91,9 +91,10 @@ class CliTest : public testing::Test {
     return files;
   }
 
-  // Starts the converter in the temporary directory with stdout on out_fd.
+  // Starts the converter in the temporary directory with stdout on out_fd, and stderr on err_fd
+  // unless it is -1.
   pid_t Start(const std::vector<std::string>& arguments, int out_fd,
-              const std::vector<std::string>& environment = {}) {
+              const std::vector<std::string>& environment = {}, int err_fd = -1) {
     std::vector<std::string> env = environment;
     env.push_back("PATH=/usr/bin:/bin");
     // A cross build's program starts through the emulator, whose words come first.
@@ -112,6 +113,7 @@ class CliTest : public testing::Test {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
     posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -137,18 +139,25 @@ class CliTest : public testing::Test {
   struct Result {
     int status;
     std::string out;
+    std::string err;
   };
 
+  // With shared, standard error goes to the same file as standard output, and out holds both.
   Result Run(const std::vector<std::string>& arguments,
-             const std::vector<std::string>& environment = {}) {
+             const std::vector<std::string>& environment = {}, bool shared = false) {
     std::string out_path = root_ + "/../" + root_.substr(5) + ".out";
+    std::string err_path = root_ + "/../" + root_.substr(5) + ".err";
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = shared ? out : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     EXPECT_GE(out, 0);
-    int status = Wait(Start(arguments, out, environment));
+    EXPECT_GE(err, 0);
+    int status = Wait(Start(arguments, out, environment, err));
     close(out);
-    std::string bytes = ReadFile(out_path);
+    if (!shared) close(err);
+    Result result{status, ReadFile(out_path), shared ? "" : ReadFile(err_path)};
     unlink(out_path.c_str());
-    return {status, bytes};
+    unlink(err_path.c_str());
+    return result;
   }
 
   std::string root_;
@@ -159,6 +168,12 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
                                             "BBS", "/S",    "Dana", "Reyes"};
   std::string level_no_number = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n12abc\r\n";
   std::string long_directory(68, 'x');
+  std::string long_target = std::string(68, 'X') + "\\DORINFO1.DEF";
+  std::string ten_lines = Example();
+  for (std::size_t end = 0, line = 0; line < 10; ++line) {
+    end = ten_lines.find("\r\n", end) + 2;
+    if (line == 9) ten_lines.resize(end);
+  }
   struct Case {
     const char* label;
     Files before;
@@ -167,6 +182,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
     std::string out;
     Files after;  // only the paths that changed or appeared
     int status;
+    std::string err = "";  // standard error
   } cases[] = {
       {"the shipped example",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}},
@@ -210,7 +226,9 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        {},
        kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
        {},
-       3},
+       3,
+       "vxdorcnv: cannot create C:\\VX\\DOOR1\\DORINFO1.DEF: drive C: has no VXDORCNV_DRIVE_C (I/O "
+       "code 3)\n"},
       {"the exact default board name calls for the hint",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}},
        {"/P", "door1", "/B", "VORTALUX", "Bulletin", "Board", "System", "/S", "Dana", "Reyes"},
@@ -225,42 +243,67 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        {},
        "VXDOORS.DAT not found!\r\n" + kHalting,
        {},
-       1},
+       1,
+       "vxdorcnv: cannot open VXDOORS.DAT: file not found (I/O code 2)\n"},
       {"VXDOORS.DAT is a directory",
        {{"VXDOORS.DAT/", ""}, {"door1/", ""}},
        example,
        {},
        "VXDOORS.DAT not found!\r\n" + kHalting,
        {},
-       1},
+       1,
+       "vxdorcnv: cannot open VXDOORS.DAT: access denied (I/O code 5)\n"},
       {"missing drop directory",
        {{"VXDOORS.DAT", Example()}},
        example,
        {},
        kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
        {},
-       3},
+       3,
+       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (DOOR1/DORINFO1.DEF): file not found (I/O code "
+       "2)\n"},
       {"security level no number",
        {{"VXDOORS.DAT", level_no_number}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
        example,
        {},
        kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
        {},
-       4},
+       4,
+       "vxdorcnv: VXDOORS.DAT line 11, the security level, is not a number (I/O code 106)\n"},
+      {"VXDOORS.DAT cut off before line 11",
+       {{"VXDOORS.DAT", ten_lines}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
+       {},
+       4,
+       "vxdorcnv: VXDOORS.DAT ends before line 11, the security level\n"},
+      {"VXDOORS.DAT with LF line ends",
+       {{"VXDOORS.DAT", "1\nJohn Smith\n3\nJohn\n2400\n1\n45\n8\n9\n10\n10\n"}, {"door1/", ""}},
+       example,
+       {},
+       kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
+       {},
+       4,
+       "vxdorcnv: VXDOORS.DAT ends before line 11, the security level\n"},
       {"target name over 79 characters",
        {{"VXDOORS.DAT", Example()}, {long_directory + "/", ""}},
        {"/P", long_directory, "/B", "B", "/S", "D", "R"},
        {},
        kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
        {},
-       3},
+       3,
+       "vxdorcnv: cannot create " + long_target + " (" + long_directory +
+           "/DORINFO1.DEF): name longer than 79 characters (I/O code 3)\n"},
       {"drop file name is a directory",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF/", ""}},
        example,
        {},
        kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
        {},
-       3},
+       3,
+       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (door1/DORINFO1.DEF): access denied (I/O code "
+       "5)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -277,6 +320,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
     Result result = Run(c.arguments, environment);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(Found(), expected);
   }
 }
@@ -372,8 +416,45 @@ TEST_F(CliTest, RunsTheWholeProgramTable) {
     Result result = Run(arguments, environment);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err.empty() ? "" : c.err + "\n");
     EXPECT_EQ(Found(), expected);
   }
+}
+
+// With both streams on one file, the reason follows everything standard output got, also when
+// that is a file that takes the console's lines only at the end.
+TEST_F(CliTest, TheReasonComesAfterStandardOutput) {
+  Lay({{"VXDOORS.DAT", Example()}});
+  Result result = Run({"/P", "door1", "/B", "B", "/S", "D", "R"}, {}, true);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.out, kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting +
+                            "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (DOOR1/DORINFO1.DEF): "
+                            "file not found (I/O code 2)\n");
+}
+
+// The help's example, pasted into a shell as it is printed, converts into the directory it names.
+TEST_F(CliTest, TheHelpsExampleWorksInAShell) {
+  Result help = Run({"--help"});
+  ASSERT_EQ(help.status, 0);
+  std::size_t at = help.out.find("VXDORCNV_DRIVE_C=/srv/dos ");
+  ASSERT_NE(at, std::string::npos) << help.out;
+  std::string line = help.out.substr(at, help.out.find("\r\n", at) - at);
+  line.replace(0, std::string("VXDORCNV_DRIVE_C=/srv/dos").size(),
+               "VXDORCNV_DRIVE_C='" + root_ + "/dos'");
+  Lay({{"VXDOORS.DAT", Example()},
+       {"dos/", ""},
+       {"dos/doors/", ""},
+       {"dos/doors/door1/", ""},
+       {"example.sh", line + "\n"}});
+  std::string binary = VXDORCNV_BINARY;
+  std::string directory = binary.substr(0, binary.rfind('/'));
+  std::string command = "cd '" + root_ + "' && env -i PATH='" + directory +
+                        "':/usr/bin:/bin sh example.sh >example.out 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << line << "\n" << ReadFile(root_ + "/example.out");
+  std::string written = ReadFile(root_ + "/dos/doors/door1/DORINFO1.DEF");
+  EXPECT_EQ(written.substr(0, 19), "My BBS\r\nJo\r\nSysop\r\n");
 }
 
 }  // namespace
