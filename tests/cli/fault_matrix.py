@@ -6,8 +6,9 @@ Usage: fault_matrix.py path/to/vxdorcnv
 A normal conversion of the example is traced first, once per setting (console a pipe or a file,
 an old DORINFO1.DEF there or not). Then each call it made is failed at each of its occurrences
 with every errno that call can really meet, and interrupted by SIGINT, SIGTERM and SIGHUP.
-Each run must end as the failure rules say for the file that call concerned, and must leave the
-directory holding the old drop file or the whole new one and nothing else.
+Each run must end as the failure rules say for the file that call concerned, with one line on
+standard error that tells why exactly when it failed, and must leave the directory holding the old
+drop file or the whole new one and nothing else.
 """
 
 import os
@@ -39,10 +40,50 @@ SITES = {
     b"Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.": "0001:0042",
 }
 END_OF_PROCESS_SITE = "0003:0010"
+# The cause of each code in the one line on standard error, as the README's table words it.
+CAUSES = {
+    2: "file not found", 3: "path not found", 4: "too many open files", 5: "access denied",
+    101: "disk full", 103: "file not open", 104: "file not open for reading",
+    105: "file not open for writing", 106: "invalid number", 150: "write-protected",
+    152: "drive not ready", 160: "write fault", 161: "read fault", 162: "general failure",
+}
+# Where the host knows more than the code.
+PRECISE_CAUSES = {"not a regular file", "read-only"}
+REASON = re.compile(rb"vxdorcnv: (.*?)(?:: ([^:()]+) \(I/O code (\d+)\))?\n")
+# What failed, by exit status.
+FAILED = {
+    1: re.compile(rb"cannot open VXDOORS\.DAT"),
+    2: re.compile(rb"cannot close VXDOORS\.DAT"),
+    # The host's name for it is door1/... unless a failure kept the letter case from being found.
+    3: re.compile(rb"cannot (create|write) DOOR1\\DORINFO1\.DEF \((door1|DOOR1)/DORINFO1\.DEF\)"),
+    4: re.compile(rb"cannot read VXDOORS\.DAT|VXDOORS\.DAT line 11, the security level, is not a "
+                  rb"number"),
+}
 INTERRUPTS = ["SIGINT", "SIGTERM", "SIGHUP"]
 STAT_CALLS = {"newfstatat", "fstat", "lstat", "stat", "statx"}
 
 LINE = re.compile(r"^(\d+) +(\w+)\((.*)\) += (-?\d+|\?)(?: (E[A-Z0-9]+))?.*?( \(INJECTED\))?$")
+
+
+def reason_problems(status, stderr):
+    """What is wrong with standard error: one line after a failure, and nothing otherwise."""
+    if status == 0 or status == 255 or status < 0:
+        return [f"stderr: {stderr!r}"] if stderr else []
+    reason = REASON.fullmatch(stderr)
+    if not reason:
+        return [f"exit {status} without its one line on standard error: {stderr!r}"]
+    what, cause, code = reason.group(1), reason.group(2), reason.group(3)
+    if status in FAILED:
+        wanted = FAILED[status].fullmatch(what) and code is not None
+    else:  # a run-time error: its number is the code of the failed console write
+        wanted = what == b"cannot write standard output" and code is not None and \
+            int(code) == status
+    if not wanted:
+        return [f"exit {status}, but standard error says {stderr!r}"]
+    words = cause.decode()
+    if words != CAUSES.get(int(code)) and words not in PRECISE_CAUSES:
+        return [f"the cause {words!r} is not the words of I/O code {code}"]
+    return []
 
 
 def console_code(errno):
@@ -279,8 +320,7 @@ class Matrix:
         status, stdout, stderr, log, board = self.run(setting, None)
         problems = [] if status == 0 else [f"normal run ended with {status}"]
         problems += self.leftovers(board, status, True, True, setting)
-        if stderr:
-            problems.append(f"stderr: {stderr!r}")
+        problems += reason_problems(status, stderr)
         self.check(f"[{setting.label}] normal run", problems)
         return parse(log), stdout
 
@@ -337,8 +377,7 @@ class Matrix:
         allowed = expected_statuses(call, errno, calls[at].errno if at is not None else None)
         if status not in allowed:
             problems.append(f"exit {status}, wanted {sorted(allowed)}; stdout {stdout!r}")
-        if stderr:
-            problems.append(f"stderr: {stderr!r}")
+        problems += reason_problems(status, stderr)
         problems += self.console_problems(status, stdout, normal_lines, call, setting)
         after_rename = at is not None and rename_at is not None and at > rename_at
         unknown = at is None
@@ -400,8 +439,7 @@ class Matrix:
             allowed = {255}
         if status not in allowed:
             problems.append(f"exit {status}, wanted {sorted(allowed)}; stdout {stdout!r}")
-        if stderr:
-            problems.append(f"stderr: {stderr!r}")
+        problems += reason_problems(status, stderr)
         lines = self.console_lines(stdout)
         if setting.console_is_file:
             # Interrupted right after a block went out: the line being printed may be cut there.

@@ -29,6 +29,11 @@ pass() { passed=$((passed + 1)); echo "ok   $1"; }
 fail() { failed=$((failed + 1)); echo "FAIL $1: $2"; }
 skip() { echo "skip $1: $2"; }
 
+# The one line on standard error in $1 is exactly $2.
+reason_is() {
+  [[ $(cat "$1") == "$2" ]] && [[ $(wc -l <"$1") -eq 1 ]]
+}
+
 # A board directory at $1 with VXDOORS.DAT and an old drop file in door1/.
 board() {
   mkdir -p "$1/door1"
@@ -61,13 +66,16 @@ case_full_disk() {
   # tmpfs counts whole pages: fill every page but none, so the temporary file gets no block.
   dd if=/dev/zero of="$disk/filler" bs=4096 count=16 2>/dev/null
   local output status
-  output=$(cd "$disk" && "${converter[@]}" "${arguments[@]}" 2>&1)
+  output=$(cd "$disk" && "${converter[@]}" "${arguments[@]}" 2>"$scratch/stderr")
   status=$?
   rm -f "$disk/filler"
   if [[ $status -ne 3 ]]; then
     fail "$name" "exit $status, output: $output"
   elif [[ $output != *$'Unable to create DORINFO.DEF!\r\nHalting!\a\r' ]]; then
     fail "$name" "output: $output"
+  elif ! reason_is "$scratch/stderr" \
+    'vxdorcnv: cannot write DOOR1\DORINFO1.DEF (door1/DORINFO1.DEF): disk full (I/O code 101)'; then
+    fail "$name" "stderr: $(cat "$scratch/stderr")"
   elif ! untouched "$disk"; then
     fail "$name" "directory now: $(cd "$disk" && find . -mindepth 1 | sort | tr '\n' ' ')"
   else
@@ -89,12 +97,15 @@ case_read_only() {
     return
   fi
   local output status
-  output=$(cd "$disk" && "${converter[@]}" "${arguments[@]}" 2>&1)
+  output=$(cd "$disk" && "${converter[@]}" "${arguments[@]}" 2>"$scratch/stderr")
   status=$?
   if [[ $status -ne 3 ]]; then
     fail "$name" "exit $status, output: $output"
   elif [[ $output != *$'Unable to create DORINFO.DEF!\r\nHalting!\a\r' ]]; then
     fail "$name" "output: $output"
+  elif ! reason_is "$scratch/stderr" \
+    'vxdorcnv: cannot create DOOR1\DORINFO1.DEF (door1/DORINFO1.DEF): write-protected (I/O code 150)'; then
+    fail "$name" "stderr: $(cat "$scratch/stderr")"
   elif ! untouched "$disk"; then
     fail "$name" "directory changed"
   else
@@ -114,7 +125,8 @@ case_dev_full() {
   status=$?
   if [[ $status -ne 101 ]]; then
     fail "$name" "exit $status"
-  elif [[ -s $scratch/stderr ]]; then
+  elif ! reason_is "$scratch/stderr" \
+    'vxdorcnv: cannot write standard output: disk full (I/O code 101)'; then
     fail "$name" "stderr: $(cat "$scratch/stderr")"
   elif ! untouched "$dir"; then
     fail "$name" "directory changed: the run went on past the first line"
@@ -137,7 +149,8 @@ case_closed_pipe() {
                           true; } 2>"$scratch/stderr"; cat "$scratch/status")
   if [[ $status -ne 160 ]]; then
     fail "$name" "exit $status"
-  elif [[ -s $scratch/stderr ]]; then
+  elif ! reason_is "$scratch/stderr" \
+    'vxdorcnv: cannot write standard output: write fault (I/O code 160)'; then
     fail "$name" "stderr: $(cat "$scratch/stderr")"
   elif ! untouched "$dir"; then
     fail "$name" "directory changed: the run went on past the first line"
@@ -159,10 +172,12 @@ case_large_files() {
       rm -rf "$dir"
       continue
     fi
-    output=$(cd "$dir" && "${converter[@]}" "${arguments[@]}" 2>&1)
+    output=$(cd "$dir" && "${converter[@]}" "${arguments[@]}" 2>"$scratch/stderr")
     status=$?
     if [[ $status -ne 0 ]]; then
-      fail "$name" "exit $status, output: $output"
+      fail "$name" "exit $status, output: $output, stderr: $(cat "$scratch/stderr")"
+    elif [[ -s $scratch/stderr ]]; then
+      fail "$name" "stderr: $(cat "$scratch/stderr")"
     elif ! cmp -s "$dir/door1/DORINFO1.DEF" "$example/door1/DORINFO1.DEF"; then
       fail "$name" "DORINFO1.DEF is not the example's"
     elif [[ $(cd "$dir" && find . -mindepth 1 | sort | tr '\n' ' ') != \
