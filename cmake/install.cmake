@@ -93,8 +93,12 @@ endif()
 install(FILES "${vxdorcnv_gen_dir}/gz/vxdorcnv.1.gz"
         DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" PERMISSIONS ${vxdorcnv_doc_permissions})
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
-              "${vxdorcnv_gen_dir}/copyright" "${vxdorcnv_gen_dir}/gz/changelog.gz"
         DESTINATION "${VXDORCNV_DOC_DIR}" PERMISSIONS ${vxdorcnv_doc_permissions})
+# What only a Debian package carries goes into a component of its own, which a plain
+# `cmake --install` leaves out and the package takes in (CPACK_COMPONENTS_ALL below).
+install(FILES "${vxdorcnv_gen_dir}/copyright" "${vxdorcnv_gen_dir}/gz/changelog.gz"
+        DESTINATION "${VXDORCNV_DOC_DIR}" PERMISSIONS ${vxdorcnv_doc_permissions}
+        COMPONENT debian EXCLUDE_FROM_ALL)
 # Static on purpose: the one binary runs on any board host, in a chroot or next to a DOS
 # emulator, without matching libraries. Lintian treats a static binary as an error unless
 # the package says so.
@@ -105,11 +109,12 @@ vxdorcnv: statically-linked-binary [usr/bin/vxdorcnv]
 ")
   install(FILES "${vxdorcnv_gen_dir}/lintian-overrides"
           DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides" RENAME vxdorcnv
-          PERMISSIONS ${vxdorcnv_doc_permissions})
+          PERMISSIONS ${vxdorcnv_doc_permissions} COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
-# The script is installed as documentation, not executable: sysops copy it and adapt it.
-install(FILES "${PROJECT_SOURCE_DIR}/examples/run-door.sh"
-        DESTINATION "${VXDORCNV_DOC_DIR}/examples" PERMISSIONS ${vxdorcnv_doc_permissions})
+# Executable, so that a sysop can try it where it lies before copying and adapting it.
+install(PROGRAMS "${PROJECT_SOURCE_DIR}/examples/run-door.sh"
+        DESTINATION "${VXDORCNV_DOC_DIR}/examples"
+        PERMISSIONS ${vxdorcnv_doc_permissions} OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
 install(FILES "${PROJECT_SOURCE_DIR}/examples/board/VXDOORS.DAT"
         DESTINATION "${VXDORCNV_DOC_DIR}/examples/board" PERMISSIONS ${vxdorcnv_doc_permissions})
 install(FILES "${PROJECT_SOURCE_DIR}/examples/board/door1/DORINFO1.DEF"
@@ -119,6 +124,11 @@ install(FILES "${PROJECT_SOURCE_DIR}/examples/board/door1/DORINFO1.DEF"
 # --- Debian package ------------------------------------------------------------------------
 
 set(CPACK_GENERATOR "DEB")
+# One package of everything: the files of every install() without a component, and the
+# Debian-only ones.
+set(CPACK_COMPONENTS_ALL Unspecified debian)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_PACKAGE_NAME "vxdorcnv")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${VXDORCNV_MAINTAINER}")

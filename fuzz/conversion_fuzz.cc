@@ -197,6 +197,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(fake.OpenHandles() == 0 || fake.unfinished_removed > 0);
   }
 
+  // One line on standard error exactly when the run failed, telling what failed.
+  std::string_view errors = fake.error_output;
+  if (status == 0) {
+    Require(errors.empty());
+  } else {
+    Require(errors.size() > 10 && errors.substr(0, 10) == "vxdorcnv: " &&
+            errors.find('\n') == errors.size() - 1);
+    bool console = errors.find("cannot write standard output: ") == 10;
+    Require(console == (status >= 100));
+    if (console) {
+      Require(errors.substr(errors.size() - 2 - std::to_string(status).size()) ==
+              std::to_string(status) + ")\n");
+    }
+  }
+
   std::string_view partial;
   std::vector<std::string_view> lines = Lines(fake.console, partial);
   bool help = IsHelpOrVersion(command);
@@ -270,7 +285,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } else {
     Require(status != 2);
-    // No fault: either there is no source, the target's name is refused, or line 11 is no number.
+    // No fault: either there is no source, the target's name is refused, or line 11 holds no
+    // number.
     Require(status != 1 || flags & 4);
     Require(status != 3 || target.size() > text::kMaxFileName);
   }

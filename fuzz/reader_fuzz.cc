@@ -130,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(got == expected);
     }
 
-    std::int32_t value = text::ReadNumberLine(source);
+    bool found = false;
+    std::int32_t value = text::ReadNumberLine(source, found);
     host::IoCode code = text::TakeIoResult();
     std::string_view word = model.NextWord();
     model.SkipLine();
@@ -138,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A read failing inside the word leaves the digits so far, which may make no number.
     bool cut = occurrence > 0 && fake.Count(support::Request::kRead) >= occurrence;
     if (cut) return;
+    // Whether there was a number text at all, malformed or not.
+    Require(found == !word.empty());
     if (code == host::kInvalidNumericFormat) {
       Require(value == 0);
       Require(!IsPlainDecimal(word));
