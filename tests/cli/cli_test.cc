@@ -445,11 +445,19 @@ TEST_F(CliTest, TheHelpsExampleWorksInAShell) {
        {"dos/", ""},
        {"dos/doors/", ""},
        {"dos/doors/door1/", ""},
+       {"bin/", ""},
        {"example.sh", line + "\n"}});
-  std::string binary = VXDORCNV_BINARY;
-  std::string directory = binary.substr(0, binary.rfind('/'));
-  std::string command = "cd '" + root_ + "' && env -i PATH='" + directory +
-                        "':/usr/bin:/bin sh example.sh >example.out 2>&1";
+  // The shell finds the converter by its name; a cross build's starts through its emulator.
+  std::string starter = "#!/bin/sh\nexec";
+  static constexpr const char* kEmulator[] = {VXDORCNV_EMULATOR};
+  for (const char* word : kEmulator)
+    if (*word != '\0') starter += std::string(" '") + word + "'";
+  starter += " '" VXDORCNV_BINARY "' \"$@\"\n";
+  std::string wrapper = root_ + "/bin/vxdorcnv";
+  std::ofstream(wrapper, std::ios::binary) << starter;
+  ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+  std::string command = "cd '" + root_ + "' && env -i PATH='" + root_ +
+                        "/bin':/usr/bin:/bin sh example.sh >example.out 2>&1";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << line << "\n" << ReadFile(root_ + "/example.out");
