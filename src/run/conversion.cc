@@ -92,7 +92,7 @@ class ErrorLine {
   std::size_t Length() const { return length_; }
 
  private:
-  char bytes_[2048];
+  char bytes_[1024];
   std::size_t length_ = 0;
 };
 
@@ -131,7 +131,7 @@ void AddCause(ErrorLine& line, IoCode code, host::Refusal refusal, const ShortSt
 // The drop file as the program holds it, then the host's own name for it where that differs.
 void AddTargetName(ErrorLine& line) {
   line.Add(target.name);
-  char path[1024];
+  char path[512];
   std::size_t length = 0;
   if (host::CurrentHost().HostName(target.name.Bytes(), target.name.Length(), path, sizeof path,
                                    length)) {
