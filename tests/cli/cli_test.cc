@@ -394,6 +394,15 @@ TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
 
 // The table that VXDORCNV.COM runs under DOSBox too.
 TEST_F(CliTest, RunsTheWholeProgramTable) {
+  // Where the Linux host still names the cause otherwise than DOS does.
+  static const std::map<std::string, std::string> kLinuxWords = {
+      {"fatal error 3: the drop directory is missing",
+       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (DOOR1/DORINFO1.DEF): file not found "
+       "(I/O code 2)\n"},
+      {"fatal error 3: DORINFO1.DEF is a directory",
+       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (door1/DORINFO1.DEF): access denied "
+       "(I/O code 5)\n"},
+  };
   for (const cli::WholeProgramCase& c : cli::WholeProgramCases()) {
     if (c.hosts == cli::Hosts::kDosOnly) continue;
     SCOPED_TRACE(c.label);
@@ -416,7 +425,8 @@ TEST_F(CliTest, RunsTheWholeProgramTable) {
     Result result = Run(arguments, environment);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err.empty() ? "" : c.err + "\n");
+    auto own = kLinuxWords.find(c.label);
+    EXPECT_EQ(result.err, own != kLinuxWords.end() ? own->second : cli::ErrorLine(c, true, "\n"));
     EXPECT_EQ(Found(), expected);
   }
 }

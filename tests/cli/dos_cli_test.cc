@@ -208,7 +208,7 @@ TEST_F(DosCliTest, RunsTheWholeProgramTable) {
     if (one.dosbox_trait != nullptr) expected = one.dosbox_after;
     EXPECT_EQ(StatusIn(d + "/S" + n + ".TXT"), one.status);
     EXPECT_EQ(cli::ReadFile(d + "/O" + n + ".TXT"), one.out);
-    EXPECT_EQ(cli::ReadFile(d + "/E" + n + ".TXT"), one.err.empty() ? "" : one.err + "\r\n");
+    EXPECT_EQ(cli::ReadFile(d + "/E" + n + ".TXT"), cli::ErrorLine(one, false, "\r\n"));
     EXPECT_EQ(Found(c + "/C" + n), expected);
   }
 }

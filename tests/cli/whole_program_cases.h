@@ -24,8 +24,10 @@ struct WholeProgramCase {
   // its blanks separate.
   std::string command;
   std::string out;
-  std::string err;  // the line on standard error without its line end; empty for none
-  Files after;      // only the paths that changed or appeared
+  // The line on standard error without its line end; empty for none. A part in braces is the
+  // host's own name for a file: the Linux host shows it in brackets, DOS has none (ErrorLine).
+  std::string err;
+  Files after;  // only the paths that changed or appeared
   int status;
   Hosts hosts = Hosts::kBoth;
   const char* why_one_host = nullptr;  // required unless hosts is kBoth
@@ -37,6 +39,24 @@ struct WholeProgramCase {
   const char* dosbox_trait = nullptr;
   Files dosbox_after = {};
 };
+
+// The line on standard error as a host tells it, with its line end: host_names for a host that
+// names files otherwise than DOS does.
+inline std::string ErrorLine(const WholeProgramCase& one, bool host_names, const char* line_end) {
+  if (one.err.empty()) return "";
+  std::string line = one.err;
+  std::size_t open = line.find('{');
+  if (open != std::string::npos) {
+    std::size_t close = line.find('}', open);
+    if (host_names) {
+      line.replace(close, 1, ")");
+      line.replace(open, 1, " (");
+    } else {
+      line.erase(open, close + 1 - open);
+    }
+  }
+  return line + line_end;
+}
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -136,35 +156,38 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        {{"door1/", ""}, {"door1/VXDOORS.DAT", Example()}, {"door1/DORINFO1.DEF", kOld}},
        kExample,
        "VXDOORS.DAT not found!\r\n" + kHalting,
-       "",
+       "vxdorcnv: cannot open VXDOORS.DAT: file not found (I/O code 2)",
        {},
        1},
       {"fatal error 1: VXDOORS.DAT is a directory",
        {{"VXDOORS.DAT/", ""}, {"door1/", ""}},
        kExample,
        "VXDOORS.DAT not found!\r\n" + kHalting,
-       "",
+       "vxdorcnv: cannot open VXDOORS.DAT: access denied (I/O code 5)",
        {},
        1},
       {"fatal error 3: the drop directory is missing",
        {{"VXDOORS.DAT", Example()}},
        kExample,
        kNotCreated,
-       "",
+       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF{DOOR1/DORINFO1.DEF}: path not found (I/O code "
+       "3)",
        {},
        3},
       {"fatal error 3: DORINFO1.DEF is a directory",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF/", ""}},
        kExample,
        kNotCreated,
-       "",
+       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF{door1/DORINFO1.DEF}: not a regular file "
+       "(I/O code 5)",
        {},
        3},
       {"fatal error 3: a drop file name over 79 characters",
        {{"VXDOORS.DAT", Example()}},
        " /P " + std::string(68, 'x') + " /B B /S D R",
        kNotCreated,
-       "",
+       "vxdorcnv: cannot create " + std::string(68, 'X') + "\\DORINFO1.DEF{" +
+           std::string(68, 'X') + "/DORINFO1.DEF}: name longer than 79 characters (I/O code 3)",
        {},
        3},
       {"fatal error 4: the security level is no number, the old drop file stays",
@@ -173,7 +196,16 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
         {"door1/DORINFO1.DEF", kOld}},
        kExample,
        kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
-       "",
+       "vxdorcnv: VXDOORS.DAT line 11, the security level, is not a number (I/O code 106)",
+       {},
+       4},
+      {"fatal error 4: VXDOORS.DAT ends before line 11, the old drop file stays",
+       {{"VXDOORS.DAT", Example().substr(0, Example().find("\r\n10\r\n") + 2)},
+        {"door1/", ""},
+        {"door1/DORINFO1.DEF", kOld}},
+       kExample,
+       kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
+       "vxdorcnv: VXDOORS.DAT ends before line 11, the security level",
        {},
        4},
       {"a 0x1A ends VXDOORS.DAT, inside the security level",
@@ -211,11 +243,11 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        0,
        Hosts::kDosOnly,
        "DOS keeps at most 126 bytes of a command tail; Linux takes the X as a word"},
-      {"a closed standard output ends the run with 103, printed nowhere",
+      {"a closed standard output ends the run with 103, told on standard error only",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
        kExample,
        "",
-       "",
+       "vxdorcnv: cannot write standard output: file not open (I/O code 103)",
        {},
        103,
        Hosts::kDosOnly,
