@@ -121,6 +121,17 @@ install(FILES "${PROJECT_SOURCE_DIR}/examples/board/door1/DORINFO1.DEF"
         DESTINATION "${VXDORCNV_DOC_DIR}/examples/board/door1"
         PERMISSIONS ${vxdorcnv_doc_permissions})
 
+# VXDORCNV.COM for DOSBox and dosemu2 users, built by the dos preset: data for an emulator, not a
+# program of this system, so it is not executable here.
+set(VXDORCNV_DOS_COM "" CACHE FILEPATH "A VXDORCNV.COM built by the dos preset, to ship in the package")
+if(VXDORCNV_DOS_COM)
+  if(NOT EXISTS "${VXDORCNV_DOS_COM}")
+    message(FATAL_ERROR "VXDORCNV_DOS_COM: no file ${VXDORCNV_DOS_COM}; build the dos preset first")
+  endif()
+  install(FILES "${VXDORCNV_DOS_COM}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/vxdorcnv/dos"
+          PERMISSIONS ${vxdorcnv_doc_permissions})
+endif()
+
 # --- Debian package ------------------------------------------------------------------------
 
 set(CPACK_GENERATOR "DEB")

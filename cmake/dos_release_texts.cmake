@@ -1,0 +1,40 @@
+# cmake -DGROFF=... -DMANUAL=doc/vxdorcnv.1 -DDIZ=... -DLICENSE=LICENSE -DOUT=dir -P this
+# Writes the DOS release's texts with CR LF line ends, and fails when one breaks the rules of a
+# BBS file area: the manual in at most 80 columns, FILE_ID.DIZ in at most 10 lines of 45.
+
+function(write_dos_text lines name)
+  string(REPLACE "\n" "\r\n" text "${lines}")
+  file(WRITE "${OUT}/${name}" "${text}")
+endfunction()
+
+# Texts with semicolons cannot be CMake lists, so lines are counted and measured by pattern.
+function(check_lines text name max_lines max_columns)
+  string(REGEX MATCHALL "\n" ends "${text}")
+  list(LENGTH ends count)
+  if(max_lines GREATER 0 AND count GREATER max_lines)
+    message(FATAL_ERROR "${name}: ${count} lines, more than ${max_lines}")
+  endif()
+  math(EXPR too_long "${max_columns} + 1")
+  string(REPEAT "[^\n]" ${too_long} pattern)
+  string(REGEX MATCH "${pattern}[^\n]*" line "${text}")
+  if(line)
+    message(FATAL_ERROR "${name}: a line of more than ${max_columns} characters: ${line}")
+  endif()
+endfunction()
+
+file(MAKE_DIRECTORY "${OUT}")
+
+# Plain ASCII: no bold or underline by overstriking, no escape sequences, one continuous page.
+execute_process(
+  COMMAND "${GROFF}" -t -man -Tascii -P-c -P-b -P-u -rLL=76n -rcR=1 "${MANUAL}"
+  OUTPUT_VARIABLE manual
+  COMMAND_ERROR_IS_FATAL ANY)
+check_lines("${manual}" VXDORCNV.DOC 0 80)
+write_dos_text("${manual}" VXDORCNV.DOC)
+
+file(READ "${DIZ}" diz)
+check_lines("${diz}" FILE_ID.DIZ 10 45)
+write_dos_text("${diz}" FILE_ID.DIZ)
+
+file(READ "${LICENSE}" license)
+write_dos_text("${license}" LICENSE.TXT)
