@@ -75,21 +75,18 @@ inline const std::string& ExampleDropFile() {
   return bytes;
 }
 
-// The example's lines with line `number` (from 1) replaced.
-inline std::string ExampleWithLine(int number, const std::string& line) {
-  std::string bytes = Example();
+// CR LF lines with line `number` (from 1) replaced.
+inline std::string WithLine(std::string bytes, int number, const std::string& line) {
   std::size_t start = 0;
   for (int i = 1; i < number; ++i) start = bytes.find("\r\n", start) + 2;
   std::size_t end = bytes.find("\r\n", start);
   return bytes.replace(start, end - start, line);
 }
-
+inline std::string ExampleWithLine(int number, const std::string& line) {
+  return WithLine(Example(), number, line);
+}
 inline std::string DropFileWithLine(int number, const std::string& line) {
-  std::string bytes = ExampleDropFile();
-  std::size_t start = 0;
-  for (int i = 1; i < number; ++i) start = bytes.find("\r\n", start) + 2;
-  std::size_t end = bytes.find("\r\n", start);
-  return bytes.replace(start, end - start, line);
+  return WithLine(ExampleDropFile(), number, line);
 }
 
 inline const std::vector<WholeProgramCase>& WholeProgramCases() {
