@@ -30,3 +30,8 @@ target_include_directories(vxdorcnv_dos_cli_tests PRIVATE ${CMAKE_CURRENT_SOURCE
 target_link_libraries(vxdorcnv_dos_cli_tests PRIVATE vxdorcnv_warnings GTest::gtest_main)
 add_dependencies(vxdorcnv_dos_cli_tests vxdorcnv_com vxdorcnv_launch_com)
 gtest_discover_tests(vxdorcnv_dos_cli_tests)
+
+add_test(NAME dos_release_archive
+         COMMAND ${CMAKE_COMMAND} -DARCHIVE=${VXDORCNV_DOS_ARCHIVE} -DCOM=${VXDORCNV_COM}
+                 -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/dos-archive-test
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/dos_archive_test.cmake)
