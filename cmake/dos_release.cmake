@@ -4,6 +4,7 @@
 # Included from the top CMakeLists.txt in the DOS build.
 
 find_program(VXDORCNV_GROFF groff REQUIRED)
+find_program(VXDORCNV_AWK awk REQUIRED)
 set(vxdorcnv_dos_release_dir "${PROJECT_BINARY_DIR}/dos-release")
 set(VXDORCNV_DOS_ARCHIVE "${PROJECT_BINARY_DIR}/vxdorcnv-${PROJECT_VERSION}-dos.zip")
 configure_file("${PROJECT_SOURCE_DIR}/doc/FILE_ID.DIZ.in" "${PROJECT_BINARY_DIR}/FILE_ID.DIZ.lf"
@@ -14,7 +15,8 @@ set(vxdorcnv_dos_texts "${vxdorcnv_dos_release_dir}/VXDORCNV.DOC"
                        "${vxdorcnv_dos_release_dir}/LICENSE.TXT")
 add_custom_command(
   OUTPUT ${vxdorcnv_dos_texts}
-  COMMAND "${CMAKE_COMMAND}" -DGROFF=${VXDORCNV_GROFF} -DMANUAL=${PROJECT_SOURCE_DIR}/doc/vxdorcnv.1
+  COMMAND "${CMAKE_COMMAND}" -DGROFF=${VXDORCNV_GROFF} -DAWK=${VXDORCNV_AWK}
+          -DMANUAL=${PROJECT_SOURCE_DIR}/doc/vxdorcnv.1
           -DDIZ=${PROJECT_BINARY_DIR}/FILE_ID.DIZ.lf -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
           -DOUT=${vxdorcnv_dos_release_dir} -P ${PROJECT_SOURCE_DIR}/cmake/dos_release_texts.cmake
   DEPENDS "${PROJECT_SOURCE_DIR}/doc/vxdorcnv.1" "${PROJECT_BINARY_DIR}/FILE_ID.DIZ.lf"

@@ -1,4 +1,4 @@
-# cmake -DGROFF=... -DMANUAL=doc/vxdorcnv.1 -DDIZ=... -DLICENSE=LICENSE -DOUT=dir -P this
+# cmake -DGROFF=... -DAWK=... -DMANUAL=doc/vxdorcnv.1 -DDIZ=... -DLICENSE=LICENSE -DOUT=dir -P this
 # Writes the DOS release's texts with CR LF line ends, and fails when one breaks the rules of a
 # BBS file area: the manual in at most 80 columns, FILE_ID.DIZ in at most 10 lines of 45.
 
@@ -25,8 +25,24 @@ endfunction()
 file(MAKE_DIRECTORY "${OUT}")
 
 # Plain ASCII: no bold or underline by overstriking, no escape sequences, one continuous page.
+# An example line that groff may not fill (the standard-error lines are up to 81 characters)
+# is folded at a blank, its rest indented four more under it.
+set(fold [=[
+  {
+    while (length($0) > 80) {
+      cut = 80
+      while (cut > 1 && substr($0, cut + 1, 1) != " ") cut--
+      print substr($0, 1, cut)
+      match($0, /^ */)
+      rest = substr($0, cut + 1)
+      sub(/^ +/, "", rest)
+      $0 = sprintf("%" (RLENGTH + 4) "s%s", "", rest)
+    }
+    print
+  }]=])
 execute_process(
   COMMAND "${GROFF}" -t -man -Tascii -P-c -P-b -P-u -rLL=76n -rcR=1 "${MANUAL}"
+  COMMAND "${AWK}" "${fold}"
   OUTPUT_VARIABLE manual
   COMMAND_ERROR_IS_FATAL ANY)
 check_lines("${manual}" VXDORCNV.DOC 0 80)

@@ -100,6 +100,15 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
   static const std::string kConverted = kReading + kWriting + kClosing;
   static const std::string kNotCreated = kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting;
   static const std::string kLongLine(300, 'n');
+  static const std::string kHelp =
+      "Usage: vxdorcnv /P directory /B board name /S sysop name\r\n"
+      "Reads VXDOORS.DAT in the current directory and writes DORINFO1.DEF into the directory.\r\n"
+      "  /P directory    where DORINFO1.DEF goes (default: the current directory)\r\n"
+      "  /B board name   the board's name, up to the next switch\r\n"
+      "  /S sysop name   the sysop's first and last name, up to the next switch\r\n"
+      "Exit status: 0 converted, 1 to 4 a fatal error, 255 interrupted; any other number is the\r\n"
+      "I/O code of a failed write to standard output. A failure's cause goes to standard "
+      "error.\r\n";
   static const std::string kTail127 = kExample + std::string(127 - kExample.size() - 2, ' ') + " X";
   static const std::vector<WholeProgramCase> cases = {
       {"the shipped example",
@@ -235,6 +244,31 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        "",
        {{"door1/DORINFO1.DEF", DropFileWithLine(7, kLongLine.substr(0, 255))}},
        0},
+      {"the help, with the host's own last lines: Linux",
+       {},
+       " --help",
+       kHelp +
+           "A DOS drive X: in the directory stands for $VXDORCNV_DRIVE_X; quote backslashes, "
+           "e.g.\r\n"
+           "  VXDORCNV_DRIVE_C=/srv/dos vxdorcnv /P 'C:\\DOORS\\DOOR1' /B My BBS /S Jo Sysop\r\n"
+           "The manual page vxdorcnv(1) lists the I/O codes and what to do about each "
+           "failure.\r\n",
+       "",
+       {},
+       0,
+       Hosts::kLinuxOnly,
+       "the help's last lines are the host's own"},
+      {"the help, with the host's own last lines: DOS",
+       {},
+       " /?",
+       kHelp + "A drive and backslashes in the directory are DOS's own, e.g.\r\n"
+               "  VXDORCNV /P C:\\DOORS\\DOOR1 /B My BBS /S Jo Sysop\r\n"
+               "VXDORCNV.DOC lists the I/O codes and what to do about each failure.\r\n",
+       "",
+       {},
+       0,
+       Hosts::kDosOnly,
+       "the help's last lines are the host's own"},
       {"a NUL in the command tail separates words",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}},
        std::string(" /P door1\0/B Harbor Light BBS /S Dana Reyes", 43),
