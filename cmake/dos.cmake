@@ -8,6 +8,7 @@ set(CMAKE_CXX_COMPILER g++-12)
 set(CMAKE_ASM_COMPILER gcc-12)
 set(VXDORCNV_HOST dos CACHE STRING "The host the program is built for: posix or dos")
 
+# The dos preset also turns on link-time optimization, which takes some 1.7 KiB off the image.
 # -march=i386 keeps cmov and its kin out, which a 386 or 486 does not have. The stack stays
 # 4-byte aligned: nothing here needs more, and every call would pay for it.
 set(VXDORCNV_DOS_COMPILE_OPTIONS

@@ -447,4 +447,5 @@ Host& DefaultHost() { return the_dos_host; }
 
 }  // namespace host
 
-extern "C" void DosBreakPressed() { host::the_dos_host.BreakPressed(); }
+// Called only from the int 23h stub, which the compiler does not see.
+extern "C" [[gnu::used]] void DosBreakPressed() { host::the_dos_host.BreakPressed(); }
