@@ -19,9 +19,10 @@ enum class FileKind : std::uint8_t { kDisk, kDevice };
 // Why a request was refused, where the host knows more than the code tells.
 enum class Refusal : std::uint8_t {
   kNone,
-  kNoDriveVariable,  // a DOS drive letter with no directory set for it
-  kNotRegularFile,   // a directory, device, FIFO or socket where a regular file must be
-  kReadOnly,         // an existing file that nobody may write
+  kNoDriveVariable,   // a DOS drive letter with no directory set for it
+  kNotRegularFile,    // a directory, device, FIFO or socket where a regular file must be
+  kReadOnly,          // an existing file that nobody may write
+  kTooManySpellings,  // more names that differ only in letter case than can be served
 };
 
 struct Transfer {
@@ -31,6 +32,10 @@ struct Transfer {
 
 class Host {
  public:
+  // First of all at start: a closed standard input or error is opened on the null device, and a
+  // closed standard output is held so that no file takes its place (console writes then fail with
+  // kFileNotOpen). False when that cannot be done; nothing may be printed then.
+  virtual bool HoldStandardHandles() = 0;
   // Names are DOS-style bytes, not NUL-terminated. On failure the handle is left untouched.
   virtual IoCode OpenExisting(const char* name, std::size_t length, Handle& handle) = 0;
   // Opens a file for writing that starts empty. For a disk file the bytes go to a new file that
@@ -41,7 +46,8 @@ class Host {
   virtual Transfer ReadBlock(Handle handle, std::uint8_t* buffer, std::size_t capacity) = 0;
   virtual Transfer WriteBlock(Handle handle, const std::uint8_t* bytes, std::size_t count) = 0;
   // keep: whether a file from CreateReplacement takes its name (true) or is removed. Returns the
-  // failure of closing or of putting the file in place; the standard handles are never closed.
+  // failure of closing or of putting the file in place, kFileNotOpen for a file that
+  // RemoveUnfinished removed; a handle the host did not open (a standard one) is never closed.
   virtual IoCode Close(Handle handle, bool keep) = 0;
 
   virtual Handle StandardOutput() = 0;
@@ -60,8 +66,10 @@ class Host {
 
   // Removes every file from CreateReplacement that has not taken its name. Async-signal-safe.
   virtual void RemoveUnfinished() = 0;
-  // From now on SIGINT, SIGTERM and SIGHUP call on_interrupt (which must not return), and a write
-  // to a closed pipe fails instead of killing the process.
+  // From now on SIGINT, SIGTERM and SIGHUP call on_interrupt (which must not return); the other
+  // signals that would end the process remove the unfinished files and then end it as they would
+  // have; a write to a closed pipe or past the file-size limit fails instead of killing the
+  // process. A signal ignored at start stays ignored.
   virtual void CatchInterrupts(void (*on_interrupt)()) = 0;
   // At the end of the run: from now on interrupts are held back, and one that comes before the
   // process has ended dies with it.

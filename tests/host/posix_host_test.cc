@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,16 +174,201 @@ TEST_F(PosixHostTest, DriveVariablesNameTheDirectory) {
 TEST_F(PosixHostTest, RefusesTargetsThatCannotBeReplaced) {
   MakeDirectory("DORINFO1.DEF");
   EXPECT_EQ(Replace("DORINFO1.DEF", "x", true), kAccessDenied);
-  EXPECT_EQ(Replace("MISSING\\DORINFO1.DEF", "x", true), kFileNotFound);
+  EXPECT_EQ(Replace("MISSING\\DORINFO1.DEF", "x", true), kPathNotFound);
   WriteFile("FILE", "");
   EXPECT_EQ(Replace("FILE\\DORINFO1.DEF", "x", true), kPathNotFound);
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"DORINFO1.DEF", "FILE"}));
 }
 
+// Neither the source nor the target may be anything but a regular file: a device or FIFO could
+// hand out bytes forever, never answer, or take the drop file's bytes. Each is refused before it
+// is opened, so none of these can hang (the alarm is a guard, not a timing).
+TEST_F(PosixHostTest, ReadsAndReplacesOnlyRegularFiles) {
+  MakeDirectory("dir");
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  memcpy(address.sun_path, "socket", 7);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    const char* label;
+    std::string make_link_to;  // the name is a link to this; "" for the thing itself
+    std::string thing;
+  } cases[] = {
+      {"a directory", "", "dir"},
+      {"a FIFO", "", "fifo"},
+      {"a socket", "", "socket"},
+      {"a link to a FIFO", "fifo", ""},
+      {"a link to /dev/zero", "/dev/zero", ""},
+      {"a link to a directory", "dir", ""},
+  };
+  alarm(10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string name = c.thing;
+    if (!c.make_link_to.empty()) {
+      name = "LINK";
+      unlink("LINK");
+      ASSERT_EQ(symlink(c.make_link_to.c_str(), "LINK"), 0);
+    }
+    Handle handle = kNoHandle;
+    EXPECT_EQ(PosixHost().OpenExisting(name.data(), name.size(), handle), kAccessDenied);
+    EXPECT_EQ(PosixHost().LastRefusal(), Refusal::kNotRegularFile);
+    EXPECT_EQ(handle, kNoHandle);
+    if (c.make_link_to.empty()) {
+      EXPECT_EQ(Replace(name, "x", true), kAccessDenied);
+      EXPECT_EQ(PosixHost().LastRefusal(), Refusal::kNotRegularFile);
+    }
+  }
+  alarm(0);
+  close(listener);
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"LINK", "dir", "fifo", "socket"}));
+}
+
+// The last part of the target's name is never followed: a link planted there is replaced by the
+// new regular file, which then counts as a new one, and what the link pointed to is untouched.
+TEST_F(PosixHostTest, ReplacesALinkItselfNotWhatItPointsTo) {
+  WriteFile("elsewhere", "precious", 0600);
+  MakeDirectory("door");
+  ASSERT_EQ(symlink("/dev/null", "door/DORINFO1.DEF"), 0);
+  ASSERT_EQ(symlink("../elsewhere", "door/dorinfo1.def"), 0);
+  ASSERT_EQ(symlink("door", "linked"), 0);
+  mode_t previous = umask(022);
+  EXPECT_EQ(Replace("LINKED\\DORINFO1.DEF", "new", true), kIoOk);
+  EXPECT_EQ(Replace("LINKED\\dorinfo1.def", "new", true), kIoOk);
+  umask(previous);
+  for (const char* name : {"door/DORINFO1.DEF", "door/dorinfo1.def"}) {
+    SCOPED_TRACE(name);
+    struct stat status;
+    ASSERT_EQ(lstat(name, &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    EXPECT_EQ(ReadFile(name), "new");
+  }
+  EXPECT_EQ(ReadFile("elsewhere"), "precious");
+  struct stat null_device;
+  ASSERT_EQ(stat("/dev/null", &null_device), 0);
+  EXPECT_TRUE(S_ISCHR(null_device.st_mode));
+}
+
+// Read-only is the DOS attribute: no write bit for anyone refuses everyone, root included.
+TEST_F(PosixHostTest, RefusesAReadOnlyTargetForEveryUser) {
+  WriteFile("DORINFO1.DEF", "old", 0444);
+  EXPECT_EQ(Replace("DORINFO1.DEF", "x", true), kAccessDenied);
+  EXPECT_EQ(PosixHost().LastRefusal(), Refusal::kReadOnly);
+  EXPECT_EQ(ReadFile("DORINFO1.DEF"), "old");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"DORINFO1.DEF"});
+}
+
+// The new file takes the old one's permission bits, never its set-ID or sticky bits, and its
+// owner and group where the user may give them.
+TEST_F(PosixHostTest, TheNewFileKeepsModeAndOwner) {
+  WriteFile("DORINFO1.DEF", "old", 07751);
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown("DORINFO1.DEF", 65534, 65534), 0);
+  }
+  struct stat before;
+  ASSERT_EQ(stat("DORINFO1.DEF", &before), 0);
+  EXPECT_EQ(Replace("DORINFO1.DEF", "new", true), kIoOk);
+  struct stat after;
+  ASSERT_EQ(stat("DORINFO1.DEF", &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0751u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(ReadFile("DORINFO1.DEF"), "new");
+}
+
+// A door may look for any letter case of the drop file: every regular file that spells its name
+// gets the same new bytes, each keeping its own mode; links and other names are left alone.
+TEST_F(PosixHostTest, ServesEverySpellingOfTheTarget) {
+  WriteFile("DORINFO1.DEF", "old", 0640);
+  WriteFile("dorinfo1.def", "older", 0604);
+  WriteFile("elsewhere", "precious");
+  ASSERT_EQ(symlink("elsewhere", "DorInfo1.Def"), 0);
+  WriteFile("DORINFO1.DEX", "other");
+  EXPECT_EQ(Replace("DORINFO1.DEF", "new", true), kIoOk);
+  EXPECT_EQ(ReadFile("DORINFO1.DEF"), "new");
+  EXPECT_EQ(ReadFile("dorinfo1.def"), "new");
+  EXPECT_EQ(ModeOf("DORINFO1.DEF"), 0640u);
+  EXPECT_EQ(ModeOf("dorinfo1.def"), 0604u);
+  EXPECT_EQ(ReadFile("elsewhere"), "precious");
+  EXPECT_EQ(ReadFile("DORINFO1.DEX"), "other");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"DORINFO1.DEF", "DORINFO1.DEX", "DorInfo1.Def",
+                                                    "dorinfo1.def", "elsewhere"}));
+  // Not kept: every spelling keeps its old bytes.
+  EXPECT_EQ(Replace("dorinfo1.DEF", "discarded", false), kIoOk);
+  EXPECT_EQ(ReadFile("DORINFO1.DEF"), "new");
+  EXPECT_EQ(ReadFile("dorinfo1.def"), "new");
+  EXPECT_EQ(Entries(".").size(), 5u);
+}
+
+// Seven other spellings are served; an eighth, or one that may not be replaced, refuses the
+// creation before anything is written.
+TEST_F(PosixHostTest, RefusesSpellingsItCannotServe) {
+  const char* spellings[] = {"DORINFO1.DEF", "dorinfo1.def", "Dorinfo1.def",
+                             "dOrinfo1.def", "doRinfo1.def", "dorInfo1.def",
+                             "dorinFo1.def", "dorinfO1.def", "dorinfo1.Def"};
+  for (int i = 0; i < 8; ++i) WriteFile(spellings[i], "old");
+  EXPECT_EQ(Replace("DORINFO1.DEF", "new", true), kIoOk);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ReadFile(spellings[i]), "new") << spellings[i];
+
+  struct Case {
+    const char* label;
+    void (*plant)();
+    Refusal refusal;
+  } cases[] = {
+      {"an eighth other spelling", [] { WriteFile("dorinfo1.Def", "old"); },
+       Refusal::kTooManySpellings},
+      {"a read-only spelling", [] { WriteFile("dorinfo1.Def", "old", 0444); }, Refusal::kReadOnly},
+      {"a directory spelling", [] { MakeDirectory("dorinfo1.Def"); }, Refusal::kNotRegularFile},
+      {"a FIFO spelling", [] { ASSERT_EQ(mkfifo("dorinfo1.Def", 0644), 0); },
+       Refusal::kNotRegularFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(system("rm -rf dorinfo1.def Dorinfo1.def dOrinfo1.def doRinfo1.def dorInfo1.def "
+                     "dorinFo1.def dorinfO1.def dorinfo1.Def"),
+              0);
+    if (c.refusal == Refusal::kTooManySpellings) {
+      for (int i = 1; i < 8; ++i) WriteFile(spellings[i], "old");
+    }
+    c.plant();
+    std::vector<std::string> before = Entries(".");
+    EXPECT_EQ(Replace("DORINFO1.DEF", "newer", true), kAccessDenied);
+    EXPECT_EQ(PosixHost().LastRefusal(), c.refusal);
+    EXPECT_EQ(ReadFile("DORINFO1.DEF"), "new");
+    EXPECT_EQ(Entries("."), before);
+  }
+}
+
+// The other spellings are renamed first, the target last: when one fails, the names renamed so
+// far hold the new bytes, the rest their old ones, and no new file is left behind.
+TEST_F(PosixHostTest, AFailedRenameLeavesNoNewFileAndTheTargetOld) {
+  WriteFile("DORINFO1.DEF", "old");
+  WriteFile("dorinfo1.def", "old");
+  Handle handle = kNoHandle;
+  FileKind kind;
+  ASSERT_EQ(PosixHost().CreateReplacement("DORINFO1.DEF", 12, handle, kind), kIoOk);
+  EXPECT_EQ(Entries(".").size(), 4u);
+  ASSERT_EQ(PosixHost().WriteBlock(handle, reinterpret_cast<const std::uint8_t*>("new"), 3).count,
+            3u);
+  // A directory that is not empty cannot be replaced by a file.
+  ASSERT_EQ(unlink("dorinfo1.def"), 0);
+  MakeDirectory("dorinfo1.def");
+  WriteFile("dorinfo1.def/x", "");
+  EXPECT_EQ(PosixHost().Close(handle, true), kAccessDenied);
+  EXPECT_EQ(ReadFile("DORINFO1.DEF"), "old");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"DORINFO1.DEF", "dorinfo1.def"}));
+}
+
 // The directory is open to all, so only the target's own permission can stop the rename.
 TEST_F(PosixHostTest, RefusesAnExistingTargetTheUserMayNotWrite) {
   ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
-  WriteFile("DORINFO1.DEF", "old", 0444);
+  // Root's own file, writable by its owner only; an ordinary user's test has only 0444 to try.
+  WriteFile("DORINFO1.DEF", "old", geteuid() == 0 ? 0644 : 0444);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -196,26 +384,38 @@ TEST_F(PosixHostTest, RefusesAnExistingTargetTheUserMayNotWrite) {
   EXPECT_EQ(Entries("."), std::vector<std::string>{"DORINFO1.DEF"});
 }
 
-TEST_F(PosixHostTest, RemovesTheUnfinishedFile) {
+TEST_F(PosixHostTest, RemovesTheUnfinishedFiles) {
   WriteFile("DORINFO1.DEF", "old");
+  WriteFile("dorinfo1.def", "old");
   Handle handle = kNoHandle;
   FileKind kind;
   ASSERT_EQ(PosixHost().CreateReplacement("DORINFO1.DEF", 12, handle, kind), kIoOk);
-  EXPECT_EQ(Entries(".").size(), 2u);
+  EXPECT_EQ(Entries(".").size(), 4u);
   PosixHost().RemoveUnfinished();
-  EXPECT_EQ(Entries("."), std::vector<std::string>{"DORINFO1.DEF"});
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"DORINFO1.DEF", "dorinfo1.def"}));
+  // Its handle still closes, but the file is gone and cannot take its name.
+  EXPECT_EQ(PosixHost().Close(handle, true), kFileNotOpen);
   EXPECT_EQ(ReadFile("DORINFO1.DEF"), "old");
-  close(handle);
+  EXPECT_EQ(ReadFile("dorinfo1.def"), "old");
+  EXPECT_EQ(Entries(".").size(), 2u);
 }
 
-TEST_F(PosixHostTest, WritesToADeviceInPlace) {
-  ASSERT_EQ(symlink("/dev/null", "DORINFO1.DEF"), 0);
+// The host tells its own files by what it opened, not by number: a file read on a low descriptor
+// is closed, and a standard handle it did not open never is.
+TEST_F(PosixHostTest, ClosesWhatItOpenedWhateverItsNumber) {
+  WriteFile("VXDOORS.DAT", "x");
+  int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  close(0);
   Handle handle = kNoHandle;
-  FileKind kind = FileKind::kDisk;
-  ASSERT_EQ(PosixHost().CreateReplacement("DORINFO1.DEF", 12, handle, kind), kIoOk);
-  EXPECT_EQ(kind, FileKind::kDevice);
-  EXPECT_EQ(PosixHost().Close(handle, true), kIoOk);
-  EXPECT_EQ(Entries("."), std::vector<std::string>{"DORINFO1.DEF"});
+  ASSERT_EQ(PosixHost().OpenExisting("VXDOORS.DAT", 11, handle), kIoOk);
+  EXPECT_EQ(handle, 0);
+  EXPECT_EQ(PosixHost().Close(handle, false), kIoOk);
+  EXPECT_EQ(fcntl(0, F_GETFD), -1);
+  ASSERT_EQ(dup2(saved, 0), 0);
+  close(saved);
+  EXPECT_EQ(PosixHost().Close(STDOUT_FILENO, true), kIoOk);
+  EXPECT_NE(fcntl(STDOUT_FILENO, F_GETFD), -1);
 }
 
 }  // namespace

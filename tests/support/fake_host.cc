@@ -80,9 +80,10 @@ host::IoCode FakeHost::Close(host::Handle handle, bool keep) {
   auto it = open_.find(handle);
   OpenFile file = std::move(it->second);
   open_.erase(it);
-  if (!file.writing || file.device) return host::kIoOk;
+  // A failed close is reported for every file, read, device or disk; what to make of it is the
+  // caller's business.
   if (fault != nullptr) return fault->code;
-  if (keep) files[file.name] = file.pending;
+  if (keep && file.writing && !file.device) files[file.name] = file.pending;
   return host::kIoOk;
 }
 

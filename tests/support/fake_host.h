@@ -56,6 +56,7 @@ class FakeHost final : public host::Host {
   // Files opened or created and not closed.
   std::size_t OpenHandles() const { return open_.size(); }
 
+  bool HoldStandardHandles() override { return true; }
   host::IoCode OpenExisting(const char* name, std::size_t length, host::Handle& handle) override;
   host::IoCode CreateReplacement(const char* name, std::size_t length, host::Handle& handle,
                                  host::FileKind& kind) override;
