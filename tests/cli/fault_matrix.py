@@ -5,14 +5,18 @@ Usage: fault_matrix.py path/to/vxdorcnv
 
 A normal conversion of the example is traced first, once per setting (console a pipe or a file,
 an old DORINFO1.DEF there or not). Then each call it made is failed at each of its occurrences
-with every errno that call can really meet, and interrupted by SIGINT, SIGTERM and SIGHUP.
-Each run must end as the failure rules say for the file that call concerned, with one line on
-standard error that tells why exactly when it failed, and must leave the directory holding the old
+with every errno that call can really meet, and interrupted by SIGINT, SIGTERM and SIGHUP (which
+end the run with 255) and SIGQUIT (which ends it by itself once the unfinished file is gone). A
+signal that arrives while the caught signals are held back (around creating and renaming the new
+file, and at the end) counts from where they are let through again. Each run must end as the
+failure rules say for the file that call concerned, with one line on standard error that tells why
+exactly when it failed, and must leave the directory holding the old
 drop file or the whole new one and nothing else.
 """
 
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -60,6 +64,10 @@ FAILED = {
                   rb"number"),
 }
 INTERRUPTS = ["SIGINT", "SIGTERM", "SIGHUP"]
+# Signals that end the run by themselves, after the unfinished file is removed.
+ENDINGS = ["SIGQUIT"]
+SIGNALS = INTERRUPTS + ENDINGS
+NUMBERS = {"SIGINT": 2, "SIGTERM": 15, "SIGHUP": 1, "SIGQUIT": 3}
 STAT_CALLS = {"newfstatat", "fstat", "lstat", "stat", "statx"}
 
 LINE = re.compile(r"^(\d+) +(\w+)\((.*)\) += (-?\d+|\?)(?: (E[A-Z0-9]+))?.*?( \(INJECTED\))?$")
@@ -110,7 +118,7 @@ class Call:
         self.result = result
         self.errno = errno
         self.injected = injected
-        self.concern = None  # "source", "target", "console", "process" or "startup"
+        self.concern = None  # "source", "target", "console", "process", "startup" or "null"
         self.path = None
         self.directory = False  # on a directory read for the letter case of a name part
 
@@ -142,12 +150,16 @@ def parse(log_text):
                 return "source"
             if path == b"/proc/self/exe":
                 return "startup"
+            if path == b"/dev/null":
+                return "null"  # holding a closed standard handle
             if path in (b".", b"./") or path.endswith(b"/"):
                 return looking_up  # a directory read for the letter case of a name part
             return "target"
 
         if name in ("rt_sigaction", "rt_sigprocmask", "getpid"):
             call.concern = "process"
+        elif name == "poll":
+            call.concern = "startup"  # which standard handles are closed
         elif fd is not None and name not in ("openat",):
             call.concern, call.path, call.directory = descriptors.get(fd, ("target", None, False))
             if fd == 1:
@@ -199,6 +211,10 @@ def errnos_for(call):
         return ["EIO", "EACCES", "EPERM"]
     if name == "readlink":
         return ["ENOENT", "EACCES"]
+    if name == "fchown":
+        return ["EPERM", "EIO", "EROFS"]
+    if name == "poll":
+        return ["ENOMEM", "EINTR"]
     if name in ("rt_sigaction", "rt_sigprocmask"):
         return ["EINVAL"]
     if name == "getpid":
@@ -212,6 +228,9 @@ def expected_statuses(call, errno, normal_errno):
         return {0}  # the call failed so in the normal run too
     if call.concern in ("process", "startup"):
         return {0}
+    if call.concern == "null":
+        # Retried; else a closed standard handle cannot be held, and nothing is printed.
+        return {0} if errno == "EINTR" else {162}
     if call.concern == "console":
         if call.name == "write":
             return {0} if errno == "EINTR" else {console_code(errno)}
@@ -231,22 +250,26 @@ def expected_statuses(call, errno, normal_errno):
         return {0} if call.name == "close" else {0, 3}  # its letter case may stay unknown
     if call.name == "openat" and "O_CREAT" in call.arguments:
         return {0} if errno == "EEXIST" else {3}  # EEXIST: the next temporary name is taken
+    if call.name == "fchown":
+        return {0}  # the owner is kept where allowed, and the rest is no failure
     if call.name in ("write", "close", "rename", "fchmod", "faccessat", "faccessat2"):
         return {3}
     return {0, 3}  # looking at a name part or at the old file
 
 
 class Setting:
-    def __init__(self, label, console_is_file, old_drop_file):
+    def __init__(self, label, console_is_file, old_drop_file, closed=()):
         self.label = label
         self.console_is_file = console_is_file
         self.old_drop_file = old_drop_file
+        self.closed = closed  # standard handles closed when the run starts
 
 
 SETTINGS = [
     Setting("console a pipe, old drop file", False, True),
     Setting("console a pipe, no drop file", False, False),
     Setting("console a file, old drop file", True, True),
+    Setting("console a pipe, stdin and stderr closed", False, True, closed=(0, 2)),
 ]
 
 
@@ -280,10 +303,23 @@ class Matrix:
         command += [self.binary] + ARGUMENTS
         with open(console, "wb") as console_file:
             out = console_file if setting.console_is_file else subprocess.PIPE
-            done = subprocess.run(command, cwd=board, stdout=out, stderr=subprocess.PIPE,
-                                  timeout=20)
+            def start():
+                # No core file from a signal that comes before its handler is in place.
+                resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+                for fd in setting.closed:
+                    os.close(fd)
+            # strace sets close-on-exec on its log, so the handles are closed in the run too.
+            done = subprocess.run(command, cwd=board, stdin=subprocess.DEVNULL, stdout=out,
+                                  stderr=subprocess.PIPE, timeout=20, preexec_fn=start)
         stdout = console.read_bytes() if setting.console_is_file else done.stdout
         return done.returncode, stdout, done.stderr, log.read_text("latin-1"), board
+
+    def stderr_problems(self, setting, status, stderr, call=None):
+        # With standard error closed at start it is /dev/null; and a handle that cannot be held
+        # ends the run before anything could be said.
+        if 2 in setting.closed or (call is not None and call.concern == "null"):
+            return [f"stderr: {stderr!r}"] if stderr else []
+        return reason_problems(status, stderr)
 
     def check(self, label, problems):
         if problems:
@@ -320,7 +356,7 @@ class Matrix:
         status, stdout, stderr, log, board = self.run(setting, None)
         problems = [] if status == 0 else [f"normal run ended with {status}"]
         problems += self.leftovers(board, status, True, True, setting)
-        problems += reason_problems(status, stderr)
+        problems += self.stderr_problems(setting, status, stderr)
         self.check(f"[{setting.label}] normal run", problems)
         return parse(log), stdout
 
@@ -334,13 +370,23 @@ class Matrix:
         for index, call in enumerate(calls):
             occurrences.setdefault(call.name, []).append(index)
         rename_at = max((i for i, c in enumerate(calls) if c.name == "rename"), default=None)
+        # Its handler's installation, not the question what it was before.
         caught_at = {signal: next(i for i, c in enumerate(calls) if c.name == "rt_sigaction"
-                                  and c.arguments.startswith(signal + ","))
-                     for signal in INTERRUPTS}
-        released_at = next(i for i, c in enumerate(calls)
-                           if c.name == "rt_sigprocmask" and "SIG_BLOCK" in c.arguments)
+                                  and c.arguments.startswith(signal + ", {"))
+                     for signal in SIGNALS}
+        blocks = [i for i, c in enumerate(calls)
+                  if c.name == "rt_sigprocmask" and c.arguments.startswith("SIG_BLOCK")]
+        # The last block is the end of the run, which never lets them through again.
+        released_at = blocks[-1]
+        let_through = {}  # a call in a held-back window -> the call that ends the window
+        for start in blocks[:-1]:
+            end = next(i for i in range(start + 1, len(calls))
+                       if calls[i].name == "rt_sigprocmask"
+                       and calls[i].arguments.startswith("SIG_SETMASK"))
+            for i in range(start, end + 1):
+                let_through[i] = end
         size = 0
-        failures = set(INTERRUPTS)
+        failures = set(SIGNALS)
         for name, indexes in occurrences.items():
             errnos = set()
             for index in indexes:
@@ -356,10 +402,11 @@ class Matrix:
                                          rename_at):
                         break
                     size += 1
-            for signal in INTERRUPTS:
+            for signal in SIGNALS:
                 for k in range(1, len(indexes) + 1):
                     self.interrupt_one(setting, calls, normal_lines, name, k, signal,
-                                       indexes[k - 1], rename_at, caught_at, released_at)
+                                       indexes[k - 1], rename_at, caught_at, released_at,
+                                       let_through)
                     size += 1
         return len(occurrences), len(calls), len(failures), size
 
@@ -377,7 +424,7 @@ class Matrix:
         allowed = expected_statuses(call, errno, calls[at].errno if at is not None else None)
         if status not in allowed:
             problems.append(f"exit {status}, wanted {sorted(allowed)}; stdout {stdout!r}")
-        problems += reason_problems(status, stderr)
+        problems += self.stderr_problems(setting, status, stderr, call)
         problems += self.console_problems(status, stdout, normal_lines, call, setting)
         after_rename = at is not None and rename_at is not None and at > rename_at
         unknown = at is None
@@ -400,6 +447,8 @@ class Matrix:
             if not full and report.group(2).decode() != END_OF_PROCESS_SITE:
                 return [f"the last buffer failed at the end, reported at {report.group(2)!r}"]
             return []
+        if call.concern == "null":
+            return [] if status == 0 or not stdout else [f"exit {status} but printed {stdout!r}"]
         lines = self.console_lines(stdout)
         if b"".join(lines) != stdout:
             return [f"console does not end in CR LF: {stdout!r}"]
@@ -424,22 +473,23 @@ class Matrix:
         return []
 
     def interrupt_one(self, setting, calls, normal_lines, name, k, signal, at, rename_at,
-                      caught_at, released_at):
+                      caught_at, released_at, let_through):
         status, stdout, stderr, log, board = self.run(setting, f"{name}:signal={signal}:when={k}")
         self.fired += 1
         label = f"[{setting.label}] {name}#{k} {calls[at].concern} {signal}"
         problems = []
-        # The signal arrives as the call returns: caught from its handler's installation on, and
-        # held back once the run has given the interrupts up.
-        if at < caught_at[signal]:
-            allowed = {-{"SIGINT": 2, "SIGTERM": 15, "SIGHUP": 1}[signal]}
+        # The signal arrives as the call returns: caught from its handler's installation on,
+        # taken where a held-back window ends, and held back for good at the end of the run.
+        at = let_through.get(at, at)
+        if at < caught_at[signal] or (signal in ENDINGS and at < released_at):
+            allowed = {-NUMBERS[signal]}
         elif at >= released_at:
             allowed = {0}
         else:
             allowed = {255}
         if status not in allowed:
             problems.append(f"exit {status}, wanted {sorted(allowed)}; stdout {stdout!r}")
-        problems += reason_problems(status, stderr)
+        problems += self.stderr_problems(setting, status, stderr, calls[at])
         lines = self.console_lines(stdout)
         if setting.console_is_file:
             # Interrupted right after a block went out: the line being printed may be cut there.
