@@ -1,5 +1,6 @@
 #include "text/text_file.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace text {
@@ -82,12 +83,21 @@ bool MayWrite(TextFile& file) {
   return true;
 }
 
+// The interrupt handler hands over what the console's buffer holds: it must see the bytes before
+// the count that covers them, and never a count that covers bytes already handed over. Signal
+// fences order the two for a handler on the same thread; no lock could be taken there.
+void SetCount(TextFile& file, std::size_t count) {
+  std::atomic_signal_fence(std::memory_order_release);
+  file.count = static_cast<std::uint8_t>(count);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
 // The buffer is emptied whether or not the host took it: a failed block is lost, and the pending
 // code keeps later writes from pretending otherwise.
 void HandOver(TextFile& file) {
   if (file.count == 0) return;
   std::size_t offered = file.count;
-  file.count = 0;
+  SetCount(file, 0);
   host::Transfer put = Os().WriteBlock(file.handle, file.buffer, offered);
   IoCode code = put.code;
   if (code == host::kIoOk && file.kind == host::FileKind::kDisk && put.count < offered) {
@@ -105,14 +115,14 @@ bool PutBytes(TextFile& file, const char* bytes, std::size_t count) {
   std::size_t used = file.count;
   if (count < kTextFileBuffer - used) {  // the usual case: it fits, and the buffer is not full
     std::memcpy(file.buffer + used, bytes, count);
-    file.count = static_cast<std::uint8_t>(used + count);
+    SetCount(file, used + count);
     return true;
   }
   while (count > 0) {
     std::size_t room = kTextFileBuffer - file.count;
     std::size_t piece = count < room ? count : room;
     std::memcpy(file.buffer + file.count, bytes, piece);
-    file.count = static_cast<std::uint8_t>(file.count + piece);
+    SetCount(file, file.count + piece);
     bytes += piece;
     count -= piece;
     if (file.count == kTextFileBuffer) {
@@ -129,7 +139,7 @@ void PutLineEnd(TextFile& file) {
   if (used + 2 < kTextFileBuffer) {
     file.buffer[used] = kCarriageReturn;
     file.buffer[used + 1] = kLineFeed;
-    file.count = static_cast<std::uint8_t>(used + 2);
+    SetCount(file, used + 2);
   } else if (!PutBytes(file, "\r\n", 2)) {
     return;
   }
@@ -367,6 +377,7 @@ void AbandonFilesOnInterrupt() {
   RemoveUnfinishedFiles();
   // Only what the buffer certainly holds; the interrupted code may be in the middle of a write.
   std::size_t count = ConsoleOutput.count;
+  std::atomic_signal_fence(std::memory_order_acquire);
   if (ConsoleOutput.mode == FileMode::kWriting && count > 0 && count <= kTextFileBuffer) {
     Os().WriteBlock(ConsoleOutput.handle, ConsoleOutput.buffer, count);
   }
