@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "run/conversion.h"
+#include "support/command_words.h"
 #include "support/fake_host.h"
 #include "text/text_file.h"
 
@@ -131,8 +132,8 @@ void RequireWholeDropFile(std::string_view file, const run::Settings& settings) 
 }
 
 bool IsHelpOrVersion(const run::CommandText& command) {
-  if (command.ArgumentCount() != 1) return false;
-  text::ShortString first = command.Argument(1);
+  if (support::ArgumentCount(command) != 1) return false;
+  text::ShortString first = support::Argument(command, 1);
   std::string_view word = View(first);
   return word == "--help" || word == "-h" || word == "/?" || word == "--version";
 }

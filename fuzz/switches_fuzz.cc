@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/switches.h"
+#include "support/command_words.h"
 
 namespace {
 
@@ -49,13 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (at > start) words.push_back(std::string_view(bytes + start, at - start));
   }
 
-  Require(command.ArgumentCount() == words.size());
+  Require(support::ArgumentCount(command) == words.size());
   for (std::size_t n = 1; n <= words.size(); ++n) {
     std::string_view word = words[n - 1];
-    Require(View(command.Argument(n)) == word.substr(0, text::ShortString::kCapacity));
+    Require(View(support::Argument(command, n)) == word.substr(0, text::ShortString::kCapacity));
   }
-  Require(command.Argument(0).Length() == 0);
-  Require(command.Argument(words.size() + 1).Length() == 0);
+  Require(support::Argument(command, 0).Length() == 0);
+  Require(support::Argument(command, words.size() + 1).Length() == 0);
 
   run::Settings settings;
   settings.BbsName = "VORTALUX Bulletin Board System";

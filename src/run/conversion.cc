@@ -250,8 +250,10 @@ void AnswerHelpOrVersion(const CommandText& command) {
 }
 
 void PrintUsageHintIfCalledFor() {
-  bool called_for = settings.SysopFirstName.Length() == 0 || settings.SysopLastName.Length() == 0 ||
-                    settings.DropDirectory.Length() == 0 || Is(settings.BbsName, kDefaultBbsName);
+  bool called_for =
+      settings.SysopFirstName.Length() == 0 || settings.SysopLastName.Length() == 0 ||
+      settings.DropDirectory.Length() == 0 ||
+      text::CompareTexts(settings.BbsName, kDefaultBbsName) == text::TextOrder::kEqual;
   if (!called_for) return;
   PrintLine(kUsageFirst, site::kUsageFirst);
   PrintLine(kUsageSecond, site::kUsageSecond);

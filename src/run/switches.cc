@@ -56,23 +56,6 @@ bool CommandText::NextWord(Cursor& at, ShortString& word) const {
   return false;
 }
 
-std::size_t CommandText::ArgumentCount() const {
-  Cursor at;
-  ShortString word;
-  std::size_t count = 0;
-  while (NextWord(at, word)) ++count;
-  return count;
-}
-
-ShortString CommandText::Argument(std::size_t n) const {
-  Cursor at;
-  ShortString word;
-  for (std::size_t i = 1; NextWord(at, word); ++i) {
-    if (i == n) return word;
-  }
-  return ShortString();
-}
-
 // One pass over the words. A switch acts only once the word after it is seen (a switch that is
 // the last word does nothing); a /B or /S then gathers the run of words that follows it, which
 // the next word beginning with "/" ends. Since that word ends every run, no word is gathered by

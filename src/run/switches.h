@@ -35,10 +35,6 @@ class CommandText {
   // The word after at, cut to 255 bytes; false when the text is used up.
   bool NextWord(Cursor& at, ShortString& word) const;
 
-  std::size_t ArgumentCount() const;
-  // The n-th word, from 1; the empty text for any n outside 1 to ArgumentCount().
-  ShortString Argument(std::size_t n) const;
-
  private:
   const char* const* arguments_ = nullptr;
   const char* single_ = nullptr;

@@ -282,8 +282,11 @@ TEST(ConversionTest, SurvivesAFaultAtEveryRequest) {
   const std::string target = "D\\DORINFO1.DEF";
   FakeHost clean = Board();
   clean.files[target] = kOldFile;
-  Convert(clean, arguments);
+  Outcome baseline = Convert(clean, arguments);
+  ASSERT_EQ(baseline.status, 0);
+  ASSERT_EQ(baseline.console, kReading + kWriting + kClosing);
   const std::string fresh = clean.files.at(target);
+  ASSERT_NE(fresh, kOldFile);
 
   struct Sweep {
     Request request;

@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "support/command_words.h"
+
 namespace run {
 namespace {
+
+using support::Argument;
+using support::ArgumentCount;
 
 std::string Bytes(const ShortString& text) { return std::string(text.Bytes(), text.Length()); }
 
@@ -98,26 +103,26 @@ TEST(ParseSwitchesTest, CutsLongNamesTo255Bytes) {
 TEST(CommandTextTest, SplitsIntoWords) {
   std::string text = "  a\tbb  /c\x01 ";
   CommandText command(text.data(), text.size());
-  ASSERT_EQ(command.ArgumentCount(), 3u);
+  ASSERT_EQ(ArgumentCount(command), 3u);
   std::vector<std::string> words;
-  for (std::size_t n = 0; n <= 4; ++n) words.push_back(Bytes(command.Argument(n)));
+  for (std::size_t n = 0; n <= 4; ++n) words.push_back(Bytes(Argument(command, n)));
   EXPECT_EQ(words, (std::vector<std::string>{"", "a", "bb", "/c", ""}));
   CommandText empty("", 0);
-  EXPECT_EQ(empty.ArgumentCount(), 0u);
-  EXPECT_EQ(Bytes(empty.Argument(1)), "");
+  EXPECT_EQ(ArgumentCount(empty), 0u);
+  EXPECT_EQ(Bytes(Argument(empty, 1)), "");
 }
 
 TEST(CommandTextTest, ArgumentsActAsIfJoinedByBlanks) {
   const char* arguments[] = {"/B", "Harbor Light", "", "BBS", "/S", "Dana", "Reyes"};
   CommandText command(7, arguments);
-  EXPECT_EQ(command.ArgumentCount(), 7u);
-  EXPECT_EQ(Bytes(command.Argument(2)), "Harbor");
-  EXPECT_EQ(Bytes(command.Argument(4)), "BBS");
+  EXPECT_EQ(ArgumentCount(command), 7u);
+  EXPECT_EQ(Bytes(Argument(command, 2)), "Harbor");
+  EXPECT_EQ(Bytes(Argument(command, 4)), "BBS");
   Settings settings = Parse(command);
   EXPECT_EQ(Bytes(settings.BbsName), "Harbor Light BBS");
   EXPECT_EQ(Bytes(settings.SysopFirstName), "Dana");
   EXPECT_EQ(Bytes(settings.SysopLastName), "Reyes");
-  EXPECT_EQ(CommandText(0, arguments).ArgumentCount(), 0u);
+  EXPECT_EQ(ArgumentCount(CommandText(0, arguments)), 0u);
 }
 
 TEST(CommandTextTest, HasNoCapOnWordsOrLength) {
@@ -128,7 +133,7 @@ TEST(CommandTextTest, HasNoCapOnWordsOrLength) {
   std::vector<const char*> arguments;
   for (const std::string& word : storage) arguments.push_back(word.c_str());
   CommandText command(static_cast<int>(arguments.size()), arguments.data());
-  EXPECT_EQ(command.ArgumentCount(), 602u);
+  EXPECT_EQ(ArgumentCount(command), 602u);
   EXPECT_EQ(Bytes(Parse(command).DropDirectory), "LAST\\");
 }
 
@@ -143,22 +148,22 @@ namespace {
 Settings ParseByTheRules(const CommandText& command) {
   Settings settings;
   settings.BbsName = kDefault;
-  std::size_t count = command.ArgumentCount();
+  std::size_t count = ArgumentCount(command);
   auto gather = [&](std::size_t i, ShortString& target) {
     for (std::size_t k = i + 1; k <= count; ++k) {
-      ShortString w = command.Argument(k);
+      ShortString w = Argument(command, k);
       if (w.At(0) == '/') return;
       // With no room for the blank and a byte of the word, the name would end in a blank.
       if (target.Length() + 1 < 255) target = text::JoinText(text::JoinText(target, " "), w);
     }
   };
   for (std::size_t i = 1; i <= count; ++i) {
-    ShortString prefix = text::CopyPiece(text::UpperCaseText(command.Argument(i)), 1, 2);
+    ShortString prefix = text::CopyPiece(text::UpperCaseText(Argument(command, i)), 1, 2);
     auto is = [&](const char* s) {
       return text::CompareTexts(prefix, ShortString(s, 2)) == text::TextOrder::kEqual;
     };
     if (is("/P") && i < count) {
-      settings.DropDirectory = text::UpperCaseText(command.Argument(i + 1));
+      settings.DropDirectory = text::UpperCaseText(Argument(command, i + 1));
       if (settings.DropDirectory.At(settings.DropDirectory.Length() - 1) != '\\') {
         settings.DropDirectory = text::JoinText(settings.DropDirectory, "\\");
       }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace text {
@@ -94,9 +95,12 @@ TEST(ShortStringTest, CompareTextsIsBytewiseUnsignedAndLengthAware) {
 }
 
 TEST(ShortStringTest, UpperCaseChangesOnlyAToZ) {
+  const char lower[] = "abcdefghijklmnopqrstuvwxyz";
+  const char upper[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   for (int byte = 0; byte < 256; ++byte) {
     char c = static_cast<char>(byte);
-    char expected = byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 32) : c;
+    const void* letter = std::memchr(lower, byte, 26);
+    char expected = letter != nullptr ? upper[static_cast<const char*>(letter) - lower] : c;
     EXPECT_EQ(UpperCaseChar(c), expected) << byte;
   }
   ShortString original = Text("abz{}019\x80\xe9 AZ");

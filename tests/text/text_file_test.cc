@@ -187,6 +187,15 @@ TEST_F(TextFileTest, CloseRules) {
   EXPECT_EQ(fake_.files.at("OUT.DEF"), "abc");
   CloseTextFile(out);
   EXPECT_EQ(TakeIoResult(), host::kFileNotOpen);
+
+  // A device written to reports its failed close as a disk file does.
+  fake_.device_output["PRN"] = "";
+  TextFile device = Create("PRN");
+  WriteTextLine(device, "x");
+  fake_.faults = {{Request::kClose, fake_.Count(Request::kClose) + 1, host::kWriteFault}};
+  CloseTextFile(device);
+  EXPECT_EQ(TakeIoResult(), host::kWriteFault);
+  EXPECT_EQ(fake_.OpenHandles(), 0u);
 }
 
 TEST_F(TextFileTest, ModeMismatchCodes) {
