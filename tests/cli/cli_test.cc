@@ -1,17 +1,20 @@
 // The real executable, run in a temporary directory: arguments, files before, standard output,
-// standard error, files after and exit status.
+// standard error, files after and exit status; and how it was started (closed standard handles,
+// another user, limits, an ignored hangup).
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -27,9 +30,16 @@ using support::kHalting;
 using support::kHint;
 using support::kReading;
 using support::kWriting;
-using Files = std::map<std::string, std::string>;  // path → bytes; a path ending in "/" is a dir
+// path → bytes; a path ending in "/" is a directory, kFifo a FIFO, "-> x" a link to x
+using Files = std::map<std::string, std::string>;
 
 const std::string kOld = "old drop file\r\n";
+const std::string kFifo = "<fifo>";
+constexpr uid_t kNobody = 65534;
+// A group that the user nobody is given besides its own when a case runs as it.
+constexpr gid_t kUsers = 100;
+// A run killed by the watchdog ends with this status, which no case expects.
+constexpr int kKilled = -1000;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,15 +58,38 @@ const std::string& ExampleDropFile() {
   return bytes;
 }
 
+// How the converter is started.
+struct Launch {
+  std::vector<int> closed = {};  // standard handles closed when it starts
+  bool as_nobody = false;        // run as user and group 65534 (needs root)
+  bool as_root = false;          // the case needs root itself
+  bool no_file_size = false;     // ulimit -f 0
+  bool no_descriptors = false;   // ulimit -n 0
+  bool ignore_hangup = false;    // SIGHUP ignored, as under nohup
+  bool console_pipe = false;     // stdout a pipe rather than a file, which a limit may not touch
+};
+
+// Permission bits and owner: set before the run, or expected after it.
+struct Meta {
+  std::string path;
+  mode_t mode;
+  uid_t uid = static_cast<uid_t>(-1);  // -1: as it comes
+  gid_t gid = static_cast<gid_t>(-1);
+};
+
 class CliTest : public testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/vxdorcnv-cli-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    temporary_ = pattern;
+    // Open to the user a case may run as; the board is inside, the console's file beside it.
+    ASSERT_EQ(chmod(temporary_.c_str(), 0755), 0);
+    root_ = temporary_ + "/board";
+    ASSERT_EQ(mkdir(root_.c_str(), 0755), 0);
   }
   void TearDown() override {
-    std::string command = "rm -rf '" + root_ + "'";
+    std::string command = "rm -rf '" + temporary_ + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
@@ -65,12 +98,40 @@ class CliTest : public testing::Test {
       std::string full = root_ + "/" + path;
       if (path.back() == '/') {
         ASSERT_EQ(mkdir(full.c_str(), 0755), 0) << path;
+      } else if (bytes == kFifo) {
+        ASSERT_EQ(mkfifo(full.c_str(), 0644), 0) << path;
+      } else if (bytes.rfind("-> ", 0) == 0) {
+        ASSERT_EQ(symlink(bytes.substr(3).c_str(), full.c_str()), 0) << path;
       } else {
         std::ofstream(full, std::ios::binary) << bytes;
       }
     }
   }
 
+  void SetMeta(const std::vector<Meta>& metas) {
+    for (const Meta& meta : metas) {
+      std::string full = root_ + "/" + meta.path;
+      ASSERT_EQ(lchown(full.c_str(), meta.uid, meta.gid), 0) << meta.path;
+      ASSERT_EQ(chmod(full.c_str(), meta.mode), 0) << meta.path;
+    }
+  }
+
+  void ExpectMeta(const std::vector<Meta>& metas) {
+    for (const Meta& meta : metas) {
+      struct stat status;
+      ASSERT_EQ(lstat((root_ + "/" + meta.path).c_str(), &status), 0) << meta.path;
+      EXPECT_TRUE(S_ISREG(status.st_mode)) << meta.path;
+      EXPECT_EQ(status.st_mode & 07777, meta.mode) << meta.path;
+      if (meta.uid != static_cast<uid_t>(-1)) {
+        EXPECT_EQ(status.st_uid, meta.uid) << meta.path;
+      }
+      if (meta.gid != static_cast<gid_t>(-1)) {
+        EXPECT_EQ(status.st_gid, meta.gid) << meta.path;
+      }
+    }
+  }
+
+  // Links and FIFOs are told by what they are, never followed or opened.
   Files Found(const std::string& directory = "") const {
     Files files;
     std::string full = root_ + "/" + directory;
@@ -79,10 +140,18 @@ class CliTest : public testing::Test {
       std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
       std::string path = directory + name;
-      if (entry->d_type == DT_DIR) {
+      struct stat status;
+      lstat((root_ + "/" + path).c_str(), &status);
+      if (S_ISDIR(status.st_mode)) {
         files[path + "/"] = "";
         Files inner = Found(path + "/");
         files.insert(inner.begin(), inner.end());
+      } else if (S_ISFIFO(status.st_mode)) {
+        files[path] = kFifo;
+      } else if (S_ISLNK(status.st_mode)) {
+        char target[4096];
+        ssize_t length = readlink((root_ + "/" + path).c_str(), target, sizeof target);
+        files[path] = "-> " + std::string(target, length > 0 ? length : 0);
       } else {
         files[path] = ReadFile(root_ + "/" + path);
       }
@@ -91,49 +160,69 @@ class CliTest : public testing::Test {
     return files;
   }
 
-  // Starts the converter in the temporary directory with stdout on out_fd, and stderr on err_fd
-  // unless it is -1.
+  // Starts the converter in the board directory with stdout on out_fd, stderr on err_fd unless it
+  // is -1, as launch says. The child does only what is safe between fork and exec.
   pid_t Start(const std::vector<std::string>& arguments, int out_fd,
-              const std::vector<std::string>& environment = {}, int err_fd = -1) {
+              const std::vector<std::string>& environment = {}, int err_fd = -1,
+              const Launch& launch = {}) {
     std::vector<std::string> env = environment;
     env.push_back("PATH=/usr/bin:/bin");
-    // A cross build's program starts through the emulator, whose words come first.
-    static constexpr const char* kEmulator[] = {VXDORCNV_EMULATOR};
-    std::vector<char*> argv;
-    for (const char* word : kEmulator)
-      if (*word != '\0') argv.push_back(const_cast<char*>(word));
-    argv.push_back(const_cast<char*>(VXDORCNV_BINARY));
+    std::vector<char*> argv{const_cast<char*>(VXDORCNV_BINARY)};
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (std::string& variable : env) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    if (err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return pid;
+    const char* directory = root_.c_str();
+    pid_t pid = fork();
+    if (pid != 0) {
+      EXPECT_GT(pid, 0);
+      return pid;
+    }
+    if (chdir(directory) != 0 || dup2(out_fd, 1) != 1) _exit(126);
+    if (err_fd >= 0 && dup2(err_fd, 2) != 2) _exit(126);
+    int null = open("/dev/null", O_RDONLY);
+    if (null != 0 && (dup2(null, 0) != 0 || close(null) != 0)) _exit(126);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal = 1; signal < NSIG; ++signal) {
+      if (signal != SIGKILL && signal != SIGSTOP) ::signal(signal, SIG_DFL);
+    }
+    if (launch.ignore_hangup) ::signal(SIGHUP, SIG_IGN);
+    umask(022);
+    // A core file would show among the files; the converter must prevent it itself.
+    struct rlimit core;
+    getrlimit(RLIMIT_CORE, &core);
+    core.rlim_cur = core.rlim_max;
+    setrlimit(RLIMIT_CORE, &core);
+    struct rlimit zero = {0, 0};
+    if (launch.no_file_size && setrlimit(RLIMIT_FSIZE, &zero) != 0) _exit(126);
+    if (launch.as_nobody &&
+        (setgroups(1, &kUsers) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(126);
+    }
+    for (int fd : launch.closed) close(fd);
+    if (launch.no_descriptors && setrlimit(RLIMIT_NOFILE, &zero) != 0) _exit(126);
+    execve(VXDORCNV_BINARY, argv.data(), envp.data());
+    _exit(127);
   }
 
+  // The exit status, or minus the signal that ended the run. A guard, not a timing: a run that
+  // has not ended after 10 s hangs, and is killed and counted as a failure.
   static int Wait(pid_t pid) {
     int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    return WEXITSTATUS(status);
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+      if (waited == 1000) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the run hung and was killed after 10 s";
+        return kKilled;
+      }
+      usleep(10000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   }
 
   struct Result {
@@ -144,22 +233,42 @@ class CliTest : public testing::Test {
 
   // With shared, standard error goes to the same file as standard output, and out holds both.
   Result Run(const std::vector<std::string>& arguments,
-             const std::vector<std::string>& environment = {}, bool shared = false) {
-    std::string out_path = root_ + "/../" + root_.substr(5) + ".out";
-    std::string err_path = root_ + "/../" + root_.substr(5) + ".err";
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = shared ? out : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_GE(out, 0);
+             const std::vector<std::string>& environment = {}, bool shared = false,
+             const Launch& launch = {}) {
+    std::string out_path = temporary_ + "/out";
+    std::string err_path = temporary_ + "/err";
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     EXPECT_GE(err, 0);
-    int status = Wait(Start(arguments, out, environment, err));
-    close(out);
-    if (!shared) close(err);
-    Result result{status, ReadFile(out_path), shared ? "" : ReadFile(err_path)};
+    int status;
+    std::string out_bytes;
+    if (launch.console_pipe) {
+      int ends[2];
+      EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+      pid_t pid = Start(arguments, ends[1], environment, err, launch);
+      close(ends[1]);
+      // The pipe holds far more than a run prints.
+      status = Wait(pid);
+      char buffer[4096];
+      for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) {
+        out_bytes.append(buffer, got);
+      }
+      close(ends[0]);
+    } else {
+      int out =
+          shared ? err : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      EXPECT_GE(out, 0);
+      status = Wait(Start(arguments, out, environment, err, launch));
+      if (!shared) close(out);
+    }
+    close(err);
+    Result result{status, launch.console_pipe ? out_bytes : ReadFile(shared ? err_path : out_path),
+                  shared ? "" : ReadFile(err_path)};
     unlink(out_path.c_str());
     unlink(err_path.c_str());
     return result;
   }
 
+  std::string temporary_;
   std::string root_;
 };
 
@@ -183,6 +292,9 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
     Files after;  // only the paths that changed or appeared
     int status;
     std::string err = "";  // standard error
+    Launch launch = {};
+    std::vector<Meta> set = {};   // after the files are laid
+    std::vector<Meta> want = {};  // after the run
   } cases[] = {
       {"the shipped example",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}},
@@ -304,12 +416,198 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        3,
        "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (door1/DORINFO1.DEF): access denied (I/O code "
        "5)\n"},
+      // The standard handles: a closed one is held, so that no file takes its place; a closed
+      // console fails its first line with 103, which is printed nowhere.
+      {"standard input closed",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       kReading + kWriting + kClosing,
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
+       0,
+       {.closed = {0}}},
+      {"standard error closed",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       kReading + kWriting + kClosing,
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
+       0,
+       {.closed = {2}}},
+      {"standard input and error closed",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       kReading + kWriting + kClosing,
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
+       0,
+       {.closed = {0, 2}}},
+      {"standard output closed",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       "",
+       {},
+       103,
+       {.closed = {1}}},
+      {"standard input and output closed",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       "",
+       {},
+       103,
+       {.closed = {0, 1}}},
+      {"standard output and error closed",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       "",
+       {},
+       103,
+       {.closed = {1, 2}}},
+      {"every standard handle closed",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       "",
+       {},
+       103,
+       {.closed = {0, 1, 2}}},
+      {"a closed standard input and no descriptor to hold it with",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       "",
+       {},
+       162,
+       {.closed = {0}, .no_descriptors = true}},
+      // Only regular files are read or replaced; none of these may hang.
+      {"VXDOORS.DAT a link to /dev/zero",
+       {{"VXDOORS.DAT", "-> /dev/zero"}, {"door1/", ""}},
+       example,
+       {},
+       "VXDOORS.DAT not found!\r\n" + kHalting,
+       {},
+       1},
+      {"VXDOORS.DAT a FIFO with no writer",
+       {{"VXDOORS.DAT", kFifo}, {"door1/", ""}},
+       example,
+       {},
+       "VXDOORS.DAT not found!\r\n" + kHalting,
+       {},
+       1},
+      {"DORINFO1.DEF a FIFO",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kFifo}},
+       example,
+       {},
+       kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
+       {},
+       3},
+      {"DORINFO1.DEF a link to a FIFO with no reader is replaced itself",
+       {{"VXDOORS.DAT", Example()},
+        {"fifo", kFifo},
+        {"door1/", ""},
+        {"door1/DORINFO1.DEF", "-> ../fifo"}},
+       example,
+       {},
+       kReading + kWriting + kClosing,
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
+       0,
+       {},
+       {},
+       {{"door1/DORINFO1.DEF", 0644, geteuid(), getegid()}}},
+      {"DORINFO1.DEF a link to /dev/null is replaced itself",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", "-> /dev/null"}},
+       example,
+       {},
+       kReading + kWriting + kClosing,
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
+       0,
+       {},
+       {},
+       {{"door1/DORINFO1.DEF", 0644, geteuid(), getegid()}}},
+      {"a file-size limit of 0 is a failed write",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       kReading + kWriting + "Unable to create DORINFO.DEF!\r\n" + kHalting,
+       {},
+       3,
+       {.no_file_size = true, .console_pipe = true}},
+      // Read-only is the DOS attribute: it refuses everyone, root included.
+      {"a read-only DORINFO1.DEF",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
+       {},
+       3,
+       {},
+       {{"door1/DORINFO1.DEF", 0444}}},
+      // The new file keeps the old one's owner, group and permission bits, no set-ID or sticky.
+      {"another user's 0600 drop file replaced by root",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       kReading + kWriting + kClosing,
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
+       0,
+       {.as_root = true},
+       {{"door1/DORINFO1.DEF", 0600, kNobody, kNobody}},
+       {{"door1/DORINFO1.DEF", 0600, kNobody, kNobody}}},
+      {"set-ID and sticky bits are not copied",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       kReading + kWriting + kClosing,
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
+       0,
+       {},
+       {{"door1/DORINFO1.DEF", 07755}},
+       {{"door1/DORINFO1.DEF", 0755}}},
+      {"an ordinary user cannot give the file away but keeps its group",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       example,
+       {},
+       kReading + kWriting + kClosing,
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
+       0,
+       {.as_nobody = true},
+       {{"door1/", 0777}, {"door1/DORINFO1.DEF", 0664, 0, kUsers}},
+       {{"door1/DORINFO1.DEF", 0664, kNobody, kUsers}}},
+      // A door may look for either letter case of the drop file.
+      {"both spellings of the drop file",
+       {{"VXDOORS.DAT", Example()},
+        {"door1/", ""},
+        {"door1/DORINFO1.DEF", kOld},
+        {"door1/dorinfo1.def", kOld}},
+       example,
+       {},
+       kReading + kWriting + kClosing,
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}, {"door1/dorinfo1.def", ExampleDropFile()}},
+       0,
+       {},
+       {{"door1/dorinfo1.def", 0640}},
+       {{"door1/DORINFO1.DEF", 0644}, {"door1/dorinfo1.def", 0640}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    if ((c.launch.as_root || c.launch.as_nobody) && geteuid() != 0) {
+      std::cout << "skipped, needs root: " << c.label << "\n";
+      continue;
+    }
+    // Without a descriptor free, only a static executable gets as far as its own start, and
+    // only when no emulator needs one first.
+    static constexpr const char* kEmulator[] = {VXDORCNV_EMULATOR};
+    if (c.launch.no_descriptors && (!VXDORCNV_STATIC_BINARY || *kEmulator[0] != '\0')) {
+      std::cout << "skipped, needs a static executable run directly: " << c.label << "\n";
+      continue;
+    }
     TearDown();
     SetUp();
     Lay(c.before);
+    SetMeta(c.set);
     Files expected = Found();
     for (const auto& [path, bytes] : c.after) expected[path] = bytes;
     std::vector<std::string> environment = c.environment;
@@ -317,11 +615,12 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
       if (std::size_t at = variable.find('@'); at != std::string::npos)
         variable.replace(at, 1, root_);
     }
-    Result result = Run(c.arguments, environment);
+    Result result = Run(c.arguments, environment, false, c.launch);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(Found(), expected);
+    ExpectMeta(c.want);
   }
 }
 
@@ -346,18 +645,39 @@ TEST_F(CliTest, AFailedConsoleWriteEndsTheRunWithItsNumber) {
 }
 
 // stdout is a pipe with room for the first line only, so the run waits in its second line, with
-// the new drop file created and unfinished. Whatever ends the run then, an interrupt or the
-// console's reader going away, must remove that file and leave the old one.
+// the new drop file created and unfinished (or, after_rename, with room for two lines, so that it
+// waits in "Finished!" with the new file in place). Whatever ends the run then, a signal or the
+// console's reader going away, must leave the old file or the whole new one and nothing else.
 TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
   struct Case {
     const char* label;
     int signal;  // 0: the console's reader goes away instead
-    int status;
+    int status;  // minus a signal: the run ended by that signal
+    bool after_rename = false;
+    bool ignore_hangup = false;
   } cases[] = {
       {"SIGINT", SIGINT, 255},
       {"SIGTERM", SIGTERM, 255},
       {"SIGHUP", SIGHUP, 255},
       {"a closed console", 0, 160},
+      // The other signals that end a process end it themselves, once the new file is gone, and
+      // leave no core file.
+      {"SIGQUIT", SIGQUIT, -SIGQUIT},
+      {"SIGALRM", SIGALRM, -SIGALRM},
+      {"SIGUSR1", SIGUSR1, -SIGUSR1},
+      {"SIGUSR2", SIGUSR2, -SIGUSR2},
+      {"SIGVTALRM", SIGVTALRM, -SIGVTALRM},
+      {"SIGPROF", SIGPROF, -SIGPROF},
+      {"SIGXCPU", SIGXCPU, -SIGXCPU},
+      {"SIGPWR", SIGPWR, -SIGPWR},
+      {"SIGIO", SIGIO, -SIGIO},
+      {"SIGSTKFLT", SIGSTKFLT, -SIGSTKFLT},
+      {"SIGRTMIN", SIGRTMIN, -SIGRTMIN},
+      {"SIGRTMAX", SIGRTMAX, -SIGRTMAX},
+      {"SIGINT after the rename", SIGINT, 255, true},
+      {"SIGQUIT after the rename", SIGQUIT, -SIGQUIT, true},
+      // Ignored at start, as under nohup: the run goes on once the console is read.
+      {"an ignored SIGHUP", SIGHUP, 0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -368,27 +688,46 @@ TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     int capacity = fcntl(ends[1], F_SETPIPE_SZ, 4096);
     ASSERT_GE(capacity, 4096);
-    std::string filler(static_cast<std::size_t>(capacity) - kReading.size(), 'f');
+    std::string printed = c.after_rename ? kReading + kWriting : kReading;
+    std::string filler(static_cast<std::size_t>(capacity) - printed.size(), 'f');
     ASSERT_EQ(write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
-    pid_t pid = Start({"/P", "door1", "/B", "B", "/S", "D", "R"}, ends[1]);
+    Launch launch;
+    launch.ignore_hangup = c.ignore_hangup;
+    pid_t pid = Start({"/P", "door1", "/B", "Harbor", "Light", "BBS", "/S", "Dana", "Reyes"},
+                      ends[1], {}, -1, launch);
     close(ends[1]);
-    // Wait until the unfinished file is there.
-    for (int tries = 0; tries < 500 && Found("door1/").size() < 2; ++tries) usleep(10000);
-    EXPECT_EQ(Found("door1/").size(), 2u);
+    // Wait until the unfinished file is there, or the new one in place.
+    auto ready = [&] {
+      Files now = Found("door1/");
+      if (!c.after_rename) return now.size() == 2;
+      return now.size() == 1 && now.begin()->second != kOld;
+    };
+    for (int tries = 0; tries < 500 && !ready(); ++tries) usleep(10000);
+    EXPECT_TRUE(ready());
     if (c.signal != 0) {
       kill(pid, c.signal);
     } else {
       close(ends[0]);
     }
-    EXPECT_EQ(Wait(pid), c.status);
+    std::string out;
     if (c.signal != 0) {
-      std::string out;
+      // Read only once the run has ended, unless the signal is ignored and reading lets it end.
+      int status = c.ignore_hangup ? 0 : Wait(pid);
       char buffer[8192];
       for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) out.append(buffer, got);
       close(ends[0]);
-      EXPECT_EQ(out, filler + kReading);
+      if (c.ignore_hangup) status = Wait(pid);
+      EXPECT_EQ(status, c.status);
+    } else {
+      EXPECT_EQ(Wait(pid), c.status);
     }
-    EXPECT_EQ(Found("door1/"), (Files{{"door1/DORINFO1.DEF", kOld}}));
+    std::string drop_file = c.status == 0 || c.after_rename ? ExampleDropFile() : kOld;
+    if (c.signal != 0) {
+      EXPECT_EQ(out, c.status == 0 ? filler + kReading + kWriting + kClosing : filler + printed);
+    }
+    EXPECT_EQ(
+        Found(),
+        (Files{{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", drop_file}}));
   }
 }
 
