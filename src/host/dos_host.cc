@@ -339,15 +339,16 @@ class DosHost final : public Host {
   // DOS hands out the lowest free handle: a standard handle that the parent closed would go to
   // the next file opened, and the console's lines into VXDOORS.DAT or the drop file. NUL takes
   // its place; the console itself stays one that is not open.
-  void HoldStandardHandles() {
+  bool HoldStandardHandles() override {
     static constexpr char kNul[] = "NUL";
     for (Handle handle = 0; handle <= kStandardErrorHandle; ++handle) {
       Call ask{0x4400, static_cast<std::uint32_t>(handle)};
       if (Int21(ask) != kFileNotOpen) continue;
       Call open{0x3D00, 0, 0, Offset(kNul)};
-      Int21(open);
+      if (Int21(open) != kIoOk) return false;
       if (handle == kStandardOutputHandle) console_closed_ = true;
     }
+    return true;
   }
 
   void BreakPressed() {
@@ -440,8 +441,6 @@ CommandTail ReadCommandTail() {
   std::memcpy(bytes, dos_psp_tail + 1, count);
   return {bytes, count};
 }
-
-void HoldStandardHandles() { the_dos_host.HoldStandardHandles(); }
 
 Host& DefaultHost() { return the_dos_host; }
 

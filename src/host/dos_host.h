@@ -15,9 +15,4 @@ struct CommandTail {
 };
 CommandTail ReadCommandTail();
 
-// A standard input, output or error that the parent left closed gets NUL in its place, so that
-// no file takes its handle; a closed standard output stays a console that is not open, whose
-// first line fails with code 103.
-void HoldStandardHandles();
-
 }  // namespace host

@@ -122,6 +122,8 @@ void AddCause(ErrorLine& line, IoCode code, host::Refusal refusal, const ShortSt
     line.Add(kNotRegularFile);
   } else if (refusal == host::Refusal::kReadOnly) {
     line.Add(kReadOnly);
+  } else if (refusal == host::Refusal::kTooManySpellings) {
+    line.Add(kTooManySpellings);
   } else {
     line.Add(CodeWords(code));
   }

@@ -13,7 +13,7 @@ void Interrupted() { run::EndOnInterrupt(); }
 extern "C" [[noreturn]] void DosMain() {
   // First of all, so that Ctrl-Break and a failing device are ours from the first call on.
   host::CurrentHost().CatchInterrupts(Interrupted);
-  host::HoldStandardHandles();
+  if (!host::CurrentHost().HoldStandardHandles()) host::EndProcess(host::kGeneralFailure);
   host::CommandTail tail = host::ReadCommandTail();
   run::RunConversion(run::CommandText(tail.bytes, tail.count));
 }

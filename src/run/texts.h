@@ -91,6 +91,7 @@ inline constexpr char kDriveBefore[] = "drive ";     // then the letter, ":" and
 inline constexpr char kDriveWithout[] = " has no ";  // then the host's variable for the drive
 inline constexpr char kNotRegularFile[] = "not a regular file";
 inline constexpr char kReadOnly[] = "read-only";
+inline constexpr char kTooManySpellings[] = "more than 7 other spellings";
 
 // Where a failed console write is reported (the SSSS:OOOO of the run-time error report).
 namespace site {

@@ -66,7 +66,7 @@ struct Launch {
   bool no_file_size = false;     // ulimit -f 0
   bool no_descriptors = false;   // ulimit -n 0
   bool ignore_hangup = false;    // SIGHUP ignored, as under nohup
-  bool console_pipe = false;     // stdout a pipe rather than a file, which a limit may not touch
+  bool console_pipe = false;     // stdout and stderr pipes, which a file-size limit cannot touch
 };
 
 // Permission bits and owner: set before the run, or expected after it.
@@ -237,32 +237,35 @@ class CliTest : public testing::Test {
              const Launch& launch = {}) {
     std::string out_path = temporary_ + "/out";
     std::string err_path = temporary_ + "/err";
+    if (launch.console_pipe) {
+      int out[2], err[2];
+      EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+      EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+      pid_t pid = Start(arguments, out[1], environment, err[1], launch);
+      close(out[1]);
+      close(err[1]);
+      // The pipes hold far more than a run prints.
+      int status = Wait(pid);
+      Result result{status, "", ""};
+      char buffer[4096];
+      for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+        result.out.append(buffer, got);
+      }
+      for (ssize_t got; (got = read(err[0], buffer, sizeof buffer)) > 0;) {
+        result.err.append(buffer, got);
+      }
+      close(out[0]);
+      close(err[0]);
+      return result;
+    }
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     EXPECT_GE(err, 0);
-    int status;
-    std::string out_bytes;
-    if (launch.console_pipe) {
-      int ends[2];
-      EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
-      pid_t pid = Start(arguments, ends[1], environment, err, launch);
-      close(ends[1]);
-      // The pipe holds far more than a run prints.
-      status = Wait(pid);
-      char buffer[4096];
-      for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) {
-        out_bytes.append(buffer, got);
-      }
-      close(ends[0]);
-    } else {
-      int out =
-          shared ? err : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      EXPECT_GE(out, 0);
-      status = Wait(Start(arguments, out, environment, err, launch));
-      if (!shared) close(out);
-    }
+    int out = shared ? err : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(out, 0);
+    int status = Wait(Start(arguments, out, environment, err, launch));
+    if (!shared) close(out);
     close(err);
-    Result result{status, launch.console_pipe ? out_bytes : ReadFile(shared ? err_path : out_path),
-                  shared ? "" : ReadFile(err_path)};
+    Result result{status, ReadFile(shared ? err_path : out_path), shared ? "" : ReadFile(err_path)};
     unlink(out_path.c_str());
     unlink(err_path.c_str());
     return result;
@@ -364,7 +367,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        "VXDOORS.DAT not found!\r\n" + kHalting,
        {},
        1,
-       "vxdorcnv: cannot open VXDOORS.DAT: access denied (I/O code 5)\n"},
+       "vxdorcnv: cannot open VXDOORS.DAT: not a regular file (I/O code 5)\n"},
       {"missing drop directory",
        {{"VXDOORS.DAT", Example()}},
        example,
@@ -372,8 +375,8 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
        {},
        3,
-       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (DOOR1/DORINFO1.DEF): file not found (I/O code "
-       "2)\n"},
+       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (DOOR1/DORINFO1.DEF): path not found (I/O code "
+       "3)\n"},
       {"security level no number",
        {{"VXDOORS.DAT", level_no_number}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
        example,
@@ -414,8 +417,8 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
        {},
        3,
-       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (door1/DORINFO1.DEF): access denied (I/O code "
-       "5)\n"},
+       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (door1/DORINFO1.DEF): not a regular file (I/O "
+       "code 5)\n"},
       // The standard handles: a closed one is held, so that no file takes its place; a closed
       // console fails its first line with 103, which is printed nowhere.
       {"standard input closed",
@@ -425,6 +428,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        kReading + kWriting + kClosing,
        {{"door1/DORINFO1.DEF", ExampleDropFile()}},
        0,
+       "",
        {.closed = {0}}},
       {"standard error closed",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
@@ -433,6 +437,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        kReading + kWriting + kClosing,
        {{"door1/DORINFO1.DEF", ExampleDropFile()}},
        0,
+       "",
        {.closed = {2}}},
       {"standard input and error closed",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
@@ -441,6 +446,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        kReading + kWriting + kClosing,
        {{"door1/DORINFO1.DEF", ExampleDropFile()}},
        0,
+       "",
        {.closed = {0, 2}}},
       {"standard output closed",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
@@ -449,6 +455,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        "",
        {},
        103,
+       "vxdorcnv: cannot write standard output: file not open (I/O code 103)\n",
        {.closed = {1}}},
       {"standard input and output closed",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
@@ -457,6 +464,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        "",
        {},
        103,
+       "vxdorcnv: cannot write standard output: file not open (I/O code 103)\n",
        {.closed = {0, 1}}},
       {"standard output and error closed",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
@@ -465,6 +473,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        "",
        {},
        103,
+       "",
        {.closed = {1, 2}}},
       {"every standard handle closed",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
@@ -473,6 +482,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        "",
        {},
        103,
+       "",
        {.closed = {0, 1, 2}}},
       {"a closed standard input and no descriptor to hold it with",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
@@ -481,6 +491,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        "",
        {},
        162,
+       "",
        {.closed = {0}, .no_descriptors = true}},
       // Only regular files are read or replaced; none of these may hang.
       {"VXDOORS.DAT a link to /dev/zero",
@@ -489,21 +500,25 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        {},
        "VXDOORS.DAT not found!\r\n" + kHalting,
        {},
-       1},
+       1,
+       "vxdorcnv: cannot open VXDOORS.DAT: not a regular file (I/O code 5)\n"},
       {"VXDOORS.DAT a FIFO with no writer",
        {{"VXDOORS.DAT", kFifo}, {"door1/", ""}},
        example,
        {},
        "VXDOORS.DAT not found!\r\n" + kHalting,
        {},
-       1},
+       1,
+       "vxdorcnv: cannot open VXDOORS.DAT: not a regular file (I/O code 5)\n"},
       {"DORINFO1.DEF a FIFO",
        {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kFifo}},
        example,
        {},
        kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
        {},
-       3},
+       3,
+       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (door1/DORINFO1.DEF): not a regular file (I/O "
+       "code 5)\n"},
       {"DORINFO1.DEF a link to a FIFO with no reader is replaced itself",
        {{"VXDOORS.DAT", Example()},
         {"fifo", kFifo},
@@ -514,6 +529,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        kReading + kWriting + kClosing,
        {{"door1/DORINFO1.DEF", ExampleDropFile()}},
        0,
+       "",
        {},
        {},
        {{"door1/DORINFO1.DEF", 0644, geteuid(), getegid()}}},
@@ -524,6 +540,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        kReading + kWriting + kClosing,
        {{"door1/DORINFO1.DEF", ExampleDropFile()}},
        0,
+       "",
        {},
        {},
        {{"door1/DORINFO1.DEF", 0644, geteuid(), getegid()}}},
@@ -534,6 +551,8 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        kReading + kWriting + "Unable to create DORINFO.DEF!\r\n" + kHalting,
        {},
        3,
+       "vxdorcnv: cannot write DOOR1\\DORINFO1.DEF (door1/DORINFO1.DEF): disk full (I/O code "
+       "101)\n",
        {.no_file_size = true, .console_pipe = true}},
       // Read-only is the DOS attribute: it refuses everyone, root included.
       {"a read-only DORINFO1.DEF",
@@ -543,6 +562,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
        {},
        3,
+       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (door1/DORINFO1.DEF): read-only (I/O code 5)\n",
        {},
        {{"door1/DORINFO1.DEF", 0444}}},
       // The new file keeps the old one's owner, group and permission bits, no set-ID or sticky.
@@ -553,6 +573,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        kReading + kWriting + kClosing,
        {{"door1/DORINFO1.DEF", ExampleDropFile()}},
        0,
+       "",
        {.as_root = true},
        {{"door1/DORINFO1.DEF", 0600, kNobody, kNobody}},
        {{"door1/DORINFO1.DEF", 0600, kNobody, kNobody}}},
@@ -563,6 +584,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        kReading + kWriting + kClosing,
        {{"door1/DORINFO1.DEF", ExampleDropFile()}},
        0,
+       "",
        {},
        {{"door1/DORINFO1.DEF", 07755}},
        {{"door1/DORINFO1.DEF", 0755}}},
@@ -573,6 +595,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        kReading + kWriting + kClosing,
        {{"door1/DORINFO1.DEF", ExampleDropFile()}},
        0,
+       "",
        {.as_nobody = true},
        {{"door1/", 0777}, {"door1/DORINFO1.DEF", 0664, 0, kUsers}},
        {{"door1/DORINFO1.DEF", 0664, kNobody, kUsers}}},
@@ -587,6 +610,7 @@ TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
        kReading + kWriting + kClosing,
        {{"door1/DORINFO1.DEF", ExampleDropFile()}, {"door1/dorinfo1.def", ExampleDropFile()}},
        0,
+       "",
        {},
        {{"door1/dorinfo1.def", 0640}},
        {{"door1/DORINFO1.DEF", 0644}, {"door1/dorinfo1.def", 0640}}},
@@ -733,14 +757,11 @@ TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
 
 // The table that VXDORCNV.COM runs under DOSBox too.
 TEST_F(CliTest, RunsTheWholeProgramTable) {
-  // Where the Linux host still names the cause otherwise than DOS does.
+  // Where the Linux host names the cause otherwise than DOS does: it tells a directory that
+  // stands for VXDOORS.DAT, which DOS refuses as any file it may not open.
   static const std::map<std::string, std::string> kLinuxWords = {
-      {"fatal error 3: the drop directory is missing",
-       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (DOOR1/DORINFO1.DEF): file not found "
-       "(I/O code 2)\n"},
-      {"fatal error 3: DORINFO1.DEF is a directory",
-       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (door1/DORINFO1.DEF): access denied "
-       "(I/O code 5)\n"},
+      {"fatal error 1: VXDOORS.DAT is a directory",
+       "vxdorcnv: cannot open VXDOORS.DAT: not a regular file (I/O code 5)\n"},
   };
   for (const cli::WholeProgramCase& c : cli::WholeProgramCases()) {
     if (c.hosts == cli::Hosts::kDosOnly) continue;
@@ -778,7 +799,7 @@ TEST_F(CliTest, TheReasonComesAfterStandardOutput) {
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.out, kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting +
                             "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (DOOR1/DORINFO1.DEF): "
-                            "file not found (I/O code 2)\n");
+                            "path not found (I/O code 3)\n");
 }
 
 // The help's example, pasted into a shell as it is printed, converts into the directory it names.

@@ -52,7 +52,7 @@ CAUSES = {
     152: "drive not ready", 160: "write fault", 161: "read fault", 162: "general failure",
 }
 # Where the host knows more than the code.
-PRECISE_CAUSES = {"not a regular file", "read-only"}
+PRECISE_CAUSES = {"not a regular file", "read-only", "more than 7 other spellings"}
 REASON = re.compile(rb"vxdorcnv: (.*?)(?:: ([^:()]+) \(I/O code (\d+)\))?\n")
 # What failed, by exit status.
 FAILED = {
