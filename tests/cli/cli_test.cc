@@ -167,7 +167,12 @@ class CliTest : public testing::Test {
               const Launch& launch = {}) {
     std::vector<std::string> env = environment;
     env.push_back("PATH=/usr/bin:/bin");
-    std::vector<char*> argv{const_cast<char*>(VXDORCNV_BINARY)};
+    // A cross build's program starts through the emulator, whose words come first.
+    static constexpr const char* kEmulator[] = {VXDORCNV_EMULATOR};
+    std::vector<char*> argv;
+    for (const char* word : kEmulator)
+      if (*word != '\0') argv.push_back(const_cast<char*>(word));
+    argv.push_back(const_cast<char*>(VXDORCNV_BINARY));
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -205,7 +210,7 @@ class CliTest : public testing::Test {
     }
     for (int fd : launch.closed) close(fd);
     if (launch.no_descriptors && setrlimit(RLIMIT_NOFILE, &zero) != 0) _exit(126);
-    execve(VXDORCNV_BINARY, argv.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
 
@@ -703,8 +708,14 @@ TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
       // Ignored at start, as under nohup: the run goes on once the console is read.
       {"an ignored SIGHUP", SIGHUP, 0, false, true},
   };
+  static constexpr const char* kEmulator[] = {VXDORCNV_EMULATOR};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    // qemu-user keeps the host's last real-time signal for itself and never passes it on.
+    if (c.signal == SIGRTMAX && *kEmulator[0] != '\0') {
+      std::cout << "skipped under the emulator: " << c.label << "\n";
+      continue;
+    }
     TearDown();
     SetUp();
     Lay({{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}});
