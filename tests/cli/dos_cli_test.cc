@@ -189,7 +189,7 @@ TEST_F(DosCliTest, RunsTheWholeProgramTable) {
     ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
     Lay(directory, one.before);
     WriteFile(d + "/T" + n + ".TXT", one.command);
-    const char* mode = one.console == cli::Console::kClosed ? "C" : "N";
+    const char* mode = one.console == cli::Console::kClosed ? "1" : "N";
     run += "CD \\C" + n + "\r\n";
     run += std::string("D:\\LAUNCH.COM ") + mode + " D:\\T" + n + ".TXT D:\\E" + n +
            ".TXT D:\\VXDORCNV.COM >D:\\O" + n + ".TXT\r\n";

@@ -5,7 +5,7 @@
 //
 //   LAUNCH mode tail-file error-file program
 //
-// mode N leaves standard output as the shell set it; mode C closes it first. A launcher that
+// mode is N, or the digits of the standard handles (0, 1, 2) to close first. A launcher that
 // cannot do its part prints "LAUNCH failed" and ends with status 253.
         .code16
         .section .start, "ax"
@@ -74,12 +74,19 @@ scan:   lodsb
         mov     $0x3E, %ah
         int     $0x21
 
+        // Each digit of the mode closes that standard handle.
         mov     words, %si
-        cmpb    $'C', (%si)
-        jne     2f
-        mov     $1, %bx
+close:  lodsb
+        cmp     $'0', %al
+        jb      2f
+        cmp     $'2', %al
+        ja      2f
+        sub     $'0', %al
+        xor     %bx, %bx
+        mov     %al, %bl
         mov     $0x3E, %ah
         int     $0x21
+        jmp     close
 2:
         mov     %cs, %ax
         mov     %ax, block_tail+2
