@@ -171,6 +171,11 @@ bool IsDevice(Handle handle) {
   return Int21(call) == kIoOk && (call.dx & kDeviceBit) != 0;
 }
 
+bool IsDirectory(const char* name) {
+  Call call{0x4300, 0, 0, Offset(name)};
+  return Int21(call) == kIoOk && (call.cx & kAttributeDirectory) != 0;
+}
+
 // The directory part of name (up to its last "\", "/" or ":") into path, made into one that
 // int 21h 5Ah takes: a drive alone or nothing becomes that drive's current directory.
 void DirectoryOf(const char* name, char* path) {
@@ -213,7 +218,11 @@ class DosHost final : public Host {
     if (code != kIoOk) return code;
     Call call{0x3D00, 0, 0, Offset(path)};
     code = Int21(call);
-    if (code != kIoOk) return code;
+    if (code != kIoOk) {
+      // DOS denies a directory as it denies a file it may not open; its attribute tells which.
+      if (code == kAccessDenied && IsDirectory(path)) refusal_ = Refusal::kNotRegularFile;
+      return code;
+    }
     Handle opened = static_cast<Handle>(call.ax & 0xFFFF);
     // CON, AUX and their kin open like files; reading one would wait for the keyboard or a line.
     if (IsDevice(opened)) {

@@ -25,57 +25,24 @@
 
 namespace {
 
+using cli::Example;
+using cli::ExampleDropFile;
+using cli::Files;
+using cli::kFifo;
+using cli::kNobody;
+using cli::kUsers;
+using cli::Launch;
+using cli::Meta;
+using cli::ReadFile;
 using support::kClosing;
 using support::kHalting;
 using support::kHint;
 using support::kReading;
 using support::kWriting;
-// path → bytes; a path ending in "/" is a directory, kFifo a FIFO, "-> x" a link to x
-using Files = std::map<std::string, std::string>;
 
 const std::string kOld = "old drop file\r\n";
-const std::string kFifo = "<fifo>";
-constexpr uid_t kNobody = 65534;
-// A group that the user nobody is given besides its own when a case runs as it.
-constexpr gid_t kUsers = 100;
 // A run killed by the watchdog ends with this status, which no case expects.
 constexpr int kKilled = -1000;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-const std::string& Example() {
-  static const std::string bytes = ReadFile(VXDORCNV_SOURCE_DIR "/examples/board/VXDOORS.DAT");
-  return bytes;
-}
-const std::string& ExampleDropFile() {
-  static const std::string bytes =
-      ReadFile(VXDORCNV_SOURCE_DIR "/examples/board/door1/DORINFO1.DEF");
-  return bytes;
-}
-
-// How the converter is started.
-struct Launch {
-  std::vector<int> closed = {};  // standard handles closed when it starts
-  bool as_nobody = false;        // run as user and group 65534 (needs root)
-  bool as_root = false;          // the case needs root itself
-  bool no_file_size = false;     // ulimit -f 0
-  bool no_descriptors = false;   // ulimit -n 0
-  bool ignore_hangup = false;    // SIGHUP ignored, as under nohup
-  bool console_pipe = false;     // stdout and stderr pipes, which a file-size limit cannot touch
-};
-
-// Permission bits and owner: set before the run, or expected after it.
-struct Meta {
-  std::string path;
-  mode_t mode;
-  uid_t uid = static_cast<uid_t>(-1);  // -1: as it comes
-  gid_t gid = static_cast<gid_t>(-1);
-};
 
 class CliTest : public testing::Test {
  protected:
@@ -280,379 +247,6 @@ class CliTest : public testing::Test {
   std::string root_;
 };
 
-TEST_F(CliTest, ConvertsAndFailsAsTheRulesSay) {
-  const std::vector<std::string> example = {"/P",  "door1", "/B",   "Harbor", "Light",
-                                            "BBS", "/S",    "Dana", "Reyes"};
-  std::string level_no_number = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n12abc\r\n";
-  std::string long_directory(68, 'x');
-  std::string long_target = std::string(68, 'X') + "\\DORINFO1.DEF";
-  std::string ten_lines = Example();
-  for (std::size_t end = 0, line = 0; line < 10; ++line) {
-    end = ten_lines.find("\r\n", end) + 2;
-    if (line == 9) ten_lines.resize(end);
-  }
-  struct Case {
-    const char* label;
-    Files before;
-    std::vector<std::string> arguments;
-    std::vector<std::string> environment;
-    std::string out;
-    Files after;  // only the paths that changed or appeared
-    int status;
-    std::string err = "";  // standard error
-    Launch launch = {};
-    std::vector<Meta> set = {};   // after the files are laid
-    std::vector<Meta> want = {};  // after the run
-  } cases[] = {
-      {"the shipped example",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}},
-       example,
-       {},
-       kReading + kWriting + kClosing,
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
-       0},
-      {"one argument holding blanks",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}},
-       {"/P door1 /B Harbor Light BBS", "/S", "Dana Reyes"},
-       {},
-       kReading + kWriting + kClosing,
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
-       0},
-      {"an existing drop file in other letter case is replaced",
-       {{"vxdoors.dat", Example()}, {"door1/", ""}, {"door1/dorinfo1.def", kOld}},
-       example,
-       {},
-       kReading + kWriting + kClosing,
-       {{"door1/dorinfo1.def", ExampleDropFile()}},
-       0},
-      {"empty command line",
-       {{"VXDOORS.DAT", Example()}},
-       {},
-       {},
-       kHint + kReading + kWriting + kClosing,
-       {{"DORINFO1.DEF",
-         "VORTALUX Bulletin Board System\r\n\r\n\r\n" + ExampleDropFile().substr(31)}},
-       0},
-      {"a DOS drive",
-       {{"VXDOORS.DAT", Example()}, {"dos/", ""}, {"dos/vx/", ""}, {"dos/vx/door1/", ""}},
-       {"/P", "C:\\VX\\DOOR1", "/B", "Harbor", "Light", "BBS", "/S", "Dana", "Reyes"},
-       {"VXDORCNV_DRIVE_C=@/dos"},
-       kReading + kWriting + kClosing,
-       {{"dos/vx/door1/DORINFO1.DEF", ExampleDropFile()}},
-       0},
-      {"a DOS drive without its variable",
-       {{"VXDOORS.DAT", Example()}},
-       {"/P", "C:\\VX\\DOOR1", "/B", "B", "/S", "D", "R"},
-       {},
-       kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
-       {},
-       3,
-       "vxdorcnv: cannot create C:\\VX\\DOOR1\\DORINFO1.DEF: drive C: has no VXDORCNV_DRIVE_C (I/O "
-       "code 3)\n"},
-      {"the exact default board name calls for the hint",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}},
-       {"/P", "door1", "/B", "VORTALUX", "Bulletin", "Board", "System", "/S", "Dana", "Reyes"},
-       {},
-       kHint + kReading + kWriting + kClosing,
-       {{"door1/DORINFO1.DEF",
-         "VORTALUX Bulletin Board System\r\n" + ExampleDropFile().substr(18)}},
-       0},
-      {"VXDOORS.DAT only in the drop directory",
-       {{"door1/", ""}, {"door1/VXDOORS.DAT", Example()}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       "VXDOORS.DAT not found!\r\n" + kHalting,
-       {},
-       1,
-       "vxdorcnv: cannot open VXDOORS.DAT: file not found (I/O code 2)\n"},
-      {"VXDOORS.DAT is a directory",
-       {{"VXDOORS.DAT/", ""}, {"door1/", ""}},
-       example,
-       {},
-       "VXDOORS.DAT not found!\r\n" + kHalting,
-       {},
-       1,
-       "vxdorcnv: cannot open VXDOORS.DAT: not a regular file (I/O code 5)\n"},
-      {"missing drop directory",
-       {{"VXDOORS.DAT", Example()}},
-       example,
-       {},
-       kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
-       {},
-       3,
-       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (DOOR1/DORINFO1.DEF): path not found (I/O code "
-       "3)\n"},
-      {"security level no number",
-       {{"VXDOORS.DAT", level_no_number}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
-       {},
-       4,
-       "vxdorcnv: VXDOORS.DAT line 11, the security level, is not a number (I/O code 106)\n"},
-      {"VXDOORS.DAT cut off before line 11",
-       {{"VXDOORS.DAT", ten_lines}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
-       {},
-       4,
-       "vxdorcnv: VXDOORS.DAT ends before line 11, the security level\n"},
-      {"VXDOORS.DAT with LF line ends",
-       {{"VXDOORS.DAT", "1\nJohn Smith\n3\nJohn\n2400\n1\n45\n8\n9\n10\n10\n"}, {"door1/", ""}},
-       example,
-       {},
-       kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
-       {},
-       4,
-       "vxdorcnv: VXDOORS.DAT ends before line 11, the security level\n"},
-      {"target name over 79 characters",
-       {{"VXDOORS.DAT", Example()}, {long_directory + "/", ""}},
-       {"/P", long_directory, "/B", "B", "/S", "D", "R"},
-       {},
-       kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
-       {},
-       3,
-       "vxdorcnv: cannot create " + long_target + " (" + long_directory +
-           "/DORINFO1.DEF): name longer than 79 characters (I/O code 3)\n"},
-      {"drop file name is a directory",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF/", ""}},
-       example,
-       {},
-       kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
-       {},
-       3,
-       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (door1/DORINFO1.DEF): not a regular file (I/O "
-       "code 5)\n"},
-      // The standard handles: a closed one is held, so that no file takes its place; a closed
-      // console fails its first line with 103, which is printed nowhere.
-      {"standard input closed",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       kReading + kWriting + kClosing,
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
-       0,
-       "",
-       {.closed = {0}}},
-      {"standard error closed",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       kReading + kWriting + kClosing,
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
-       0,
-       "",
-       {.closed = {2}}},
-      {"standard input and error closed",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       kReading + kWriting + kClosing,
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
-       0,
-       "",
-       {.closed = {0, 2}}},
-      {"standard output closed",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       "",
-       {},
-       103,
-       "vxdorcnv: cannot write standard output: file not open (I/O code 103)\n",
-       {.closed = {1}}},
-      {"standard input and output closed",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       "",
-       {},
-       103,
-       "vxdorcnv: cannot write standard output: file not open (I/O code 103)\n",
-       {.closed = {0, 1}}},
-      {"standard output and error closed",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       "",
-       {},
-       103,
-       "",
-       {.closed = {1, 2}}},
-      {"every standard handle closed",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       "",
-       {},
-       103,
-       "",
-       {.closed = {0, 1, 2}}},
-      {"a closed standard input and no descriptor to hold it with",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       "",
-       {},
-       162,
-       "",
-       {.closed = {0}, .no_descriptors = true}},
-      // Only regular files are read or replaced; none of these may hang.
-      {"VXDOORS.DAT a link to /dev/zero",
-       {{"VXDOORS.DAT", "-> /dev/zero"}, {"door1/", ""}},
-       example,
-       {},
-       "VXDOORS.DAT not found!\r\n" + kHalting,
-       {},
-       1,
-       "vxdorcnv: cannot open VXDOORS.DAT: not a regular file (I/O code 5)\n"},
-      {"VXDOORS.DAT a FIFO with no writer",
-       {{"VXDOORS.DAT", kFifo}, {"door1/", ""}},
-       example,
-       {},
-       "VXDOORS.DAT not found!\r\n" + kHalting,
-       {},
-       1,
-       "vxdorcnv: cannot open VXDOORS.DAT: not a regular file (I/O code 5)\n"},
-      {"DORINFO1.DEF a FIFO",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kFifo}},
-       example,
-       {},
-       kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
-       {},
-       3,
-       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (door1/DORINFO1.DEF): not a regular file (I/O "
-       "code 5)\n"},
-      {"DORINFO1.DEF a link to a FIFO with no reader is replaced itself",
-       {{"VXDOORS.DAT", Example()},
-        {"fifo", kFifo},
-        {"door1/", ""},
-        {"door1/DORINFO1.DEF", "-> ../fifo"}},
-       example,
-       {},
-       kReading + kWriting + kClosing,
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
-       0,
-       "",
-       {},
-       {},
-       {{"door1/DORINFO1.DEF", 0644, geteuid(), getegid()}}},
-      {"DORINFO1.DEF a link to /dev/null is replaced itself",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", "-> /dev/null"}},
-       example,
-       {},
-       kReading + kWriting + kClosing,
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
-       0,
-       "",
-       {},
-       {},
-       {{"door1/DORINFO1.DEF", 0644, geteuid(), getegid()}}},
-      {"a file-size limit of 0 is a failed write",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       kReading + kWriting + "Unable to create DORINFO.DEF!\r\n" + kHalting,
-       {},
-       3,
-       "vxdorcnv: cannot write DOOR1\\DORINFO1.DEF (door1/DORINFO1.DEF): disk full (I/O code "
-       "101)\n",
-       {.no_file_size = true, .console_pipe = true}},
-      // Read-only is the DOS attribute: it refuses everyone, root included.
-      {"a read-only DORINFO1.DEF",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       kReading + "Unable to create DORINFO.DEF!\r\n" + kHalting,
-       {},
-       3,
-       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF (door1/DORINFO1.DEF): read-only (I/O code 5)\n",
-       {},
-       {{"door1/DORINFO1.DEF", 0444}}},
-      // The new file keeps the old one's owner, group and permission bits, no set-ID or sticky.
-      {"another user's 0600 drop file replaced by root",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       kReading + kWriting + kClosing,
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
-       0,
-       "",
-       {.as_root = true},
-       {{"door1/DORINFO1.DEF", 0600, kNobody, kNobody}},
-       {{"door1/DORINFO1.DEF", 0600, kNobody, kNobody}}},
-      {"set-ID and sticky bits are not copied",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       kReading + kWriting + kClosing,
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
-       0,
-       "",
-       {},
-       {{"door1/DORINFO1.DEF", 07755}},
-       {{"door1/DORINFO1.DEF", 0755}}},
-      {"an ordinary user cannot give the file away but keeps its group",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       example,
-       {},
-       kReading + kWriting + kClosing,
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
-       0,
-       "",
-       {.as_nobody = true},
-       {{"door1/", 0777}, {"door1/DORINFO1.DEF", 0664, 0, kUsers}},
-       {{"door1/DORINFO1.DEF", 0664, kNobody, kUsers}}},
-      // A door may look for either letter case of the drop file.
-      {"both spellings of the drop file",
-       {{"VXDOORS.DAT", Example()},
-        {"door1/", ""},
-        {"door1/DORINFO1.DEF", kOld},
-        {"door1/dorinfo1.def", kOld}},
-       example,
-       {},
-       kReading + kWriting + kClosing,
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}, {"door1/dorinfo1.def", ExampleDropFile()}},
-       0,
-       "",
-       {},
-       {{"door1/dorinfo1.def", 0640}},
-       {{"door1/DORINFO1.DEF", 0644}, {"door1/dorinfo1.def", 0640}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    if ((c.launch.as_root || c.launch.as_nobody) && geteuid() != 0) {
-      std::cout << "skipped, needs root: " << c.label << "\n";
-      continue;
-    }
-    // Without a descriptor free, only a static executable gets as far as its own start, and
-    // only when no emulator needs one first.
-    static constexpr const char* kEmulator[] = {VXDORCNV_EMULATOR};
-    if (c.launch.no_descriptors && (!VXDORCNV_STATIC_BINARY || *kEmulator[0] != '\0')) {
-      std::cout << "skipped, needs a static executable run directly: " << c.label << "\n";
-      continue;
-    }
-    TearDown();
-    SetUp();
-    Lay(c.before);
-    SetMeta(c.set);
-    Files expected = Found();
-    for (const auto& [path, bytes] : c.after) expected[path] = bytes;
-    std::vector<std::string> environment = c.environment;
-    for (std::string& variable : environment) {
-      if (std::size_t at = variable.find('@'); at != std::string::npos)
-        variable.replace(at, 1, root_);
-    }
-    Result result = Run(c.arguments, environment, false, c.launch);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(Found(), expected);
-    ExpectMeta(c.want);
-  }
-}
-
 TEST_F(CliTest, AFailedConsoleWriteEndsTheRunWithItsNumber) {
   Lay({{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}});
   std::vector<std::string> example = {"/P", "door1", "/B", "B", "/S", "D", "R"};
@@ -768,37 +362,46 @@ TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
 
 // The table that VXDORCNV.COM runs under DOSBox too.
 TEST_F(CliTest, RunsTheWholeProgramTable) {
-  // Where the Linux host names the cause otherwise than DOS does: it tells a directory that
-  // stands for VXDOORS.DAT, which DOS refuses as any file it may not open.
-  static const std::map<std::string, std::string> kLinuxWords = {
-      {"fatal error 1: VXDOORS.DAT is a directory",
-       "vxdorcnv: cannot open VXDOORS.DAT: not a regular file (I/O code 5)\n"},
-  };
   for (const cli::WholeProgramCase& c : cli::WholeProgramCases()) {
-    if (c.hosts == cli::Hosts::kDosOnly) continue;
+    if (c.setup.hosts == cli::Hosts::kDosOnly) continue;
     SCOPED_TRACE(c.label);
+    const Launch& launch = c.setup.launch;
+    if ((launch.as_root || launch.as_nobody) && geteuid() != 0) {
+      std::cout << "skipped, needs root: " << c.label << "\n";
+      continue;
+    }
+    // Without a descriptor free, only a static executable gets as far as its own start, and
+    // only when no emulator needs one first.
+    static constexpr const char* kEmulator[] = {VXDORCNV_EMULATOR};
+    if (launch.no_descriptors && (!VXDORCNV_STATIC_BINARY || *kEmulator[0] != '\0')) {
+      std::cout << "skipped, needs a static executable run directly: " << c.label << "\n";
+      continue;
+    }
     TearDown();
     SetUp();
     Lay(c.before);
+    SetMeta(c.setup.set);
     Files expected = Found();
     for (const auto& [path, bytes] : c.after) expected[path] = bytes;
-    std::vector<std::string> environment = c.environment;
+    std::vector<std::string> environment = c.setup.environment;
     for (std::string& variable : environment) {
       if (std::size_t at = variable.find('@'); at != std::string::npos)
         variable.replace(at, 1, root_);
     }
     // The blanks of the command text separate the arguments; every other byte stays in them.
-    std::vector<std::string> arguments;
-    std::stringstream words(c.command);
-    for (std::string word; std::getline(words, word, ' ');) {
-      if (!word.empty()) arguments.push_back(word);
+    std::vector<std::string> arguments = c.setup.arguments;
+    if (arguments.empty()) {
+      std::stringstream words(c.command);
+      for (std::string word; std::getline(words, word, ' ');) {
+        if (!word.empty()) arguments.push_back(word);
+      }
     }
-    Result result = Run(arguments, environment);
+    Result result = Run(arguments, environment, false, launch);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
-    auto own = kLinuxWords.find(c.label);
-    EXPECT_EQ(result.err, own != kLinuxWords.end() ? own->second : cli::ErrorLine(c, true, "\n"));
+    EXPECT_EQ(result.err, cli::ErrorLine(c, true, "\n"));
     EXPECT_EQ(Found(), expected);
+    ExpectMeta(c.setup.want);
   }
 }
 

@@ -179,7 +179,14 @@ TEST_F(DosCliTest, RunsTheWholeProgramTable) {
 
   std::vector<const WholeProgramCase*> cases;
   for (const WholeProgramCase& one : cli::WholeProgramCases()) {
-    if (one.hosts != cli::Hosts::kLinuxOnly) cases.push_back(&one);
+    if (one.setup.hosts == cli::Hosts::kLinuxOnly) continue;
+    // What DOS cannot do to a run must not be taken as done.
+    const cli::Launch& launch = one.setup.launch;
+    ASSERT_TRUE(!launch.as_nobody && !launch.as_root && !launch.no_file_size &&
+                !launch.no_descriptors && !launch.ignore_hangup && one.setup.set.empty() &&
+                one.setup.want.empty() && one.setup.arguments.empty())
+        << one.label << ": a case with Linux-only setup must be kLinuxOnly";
+    cases.push_back(&one);
   }
   std::string run = "@ECHO OFF\r\n";
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -189,9 +196,10 @@ TEST_F(DosCliTest, RunsTheWholeProgramTable) {
     ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
     Lay(directory, one.before);
     WriteFile(d + "/T" + n + ".TXT", one.command);
-    const char* mode = one.console == cli::Console::kClosed ? "1" : "N";
+    std::string mode = "N";
+    for (int handle : one.setup.launch.closed) mode += static_cast<char>('0' + handle);
     run += "CD \\C" + n + "\r\n";
-    run += std::string("D:\\LAUNCH.COM ") + mode + " D:\\T" + n + ".TXT D:\\E" + n +
+    run += "D:\\LAUNCH.COM " + mode + " D:\\T" + n + ".TXT D:\\E" + n +
            ".TXT D:\\VXDORCNV.COM >D:\\O" + n + ".TXT\r\n";
     run += "CALL D:\\STATUS.BAT D:\\S" + n + ".TXT\r\n";
   }
@@ -205,7 +213,7 @@ TEST_F(DosCliTest, RunsTheWholeProgramTable) {
     std::string n = Number(i + 1);
     Files expected = one.before;
     for (const auto& [path, bytes] : one.after) expected[path] = bytes;
-    if (one.dosbox_trait != nullptr) expected = one.dosbox_after;
+    if (one.setup.dosbox_trait != nullptr) expected = one.setup.dosbox_after;
     EXPECT_EQ(StatusIn(d + "/S" + n + ".TXT"), one.status);
     EXPECT_EQ(cli::ReadFile(d + "/O" + n + ".TXT"), one.out);
     EXPECT_EQ(cli::ReadFile(d + "/E" + n + ".TXT"), cli::ErrorLine(one, false, "\r\n"));

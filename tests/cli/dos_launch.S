@@ -5,8 +5,8 @@
 //
 //   LAUNCH mode tail-file error-file program
 //
-// mode is N, or the digits of the standard handles (0, 1, 2) to close first. A launcher that
-// cannot do its part prints "LAUNCH failed" and ends with status 253.
+// mode is N followed by the digits of the standard handles (0, 1, 2) to close first. A
+// launcher that cannot do its part prints "LAUNCH failed" and ends with status 253.
         .code16
         .section .start, "ax"
         .globl _start
@@ -74,8 +74,9 @@ scan:   lodsb
         mov     $0x3E, %ah
         int     $0x21
 
-        // Each digit of the mode closes that standard handle.
+        // Each digit after the mode's N closes that standard handle.
         mov     words, %si
+        inc     %si
 close:  lodsb
         cmp     $'0', %al
         jb      2f

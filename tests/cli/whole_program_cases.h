@@ -2,6 +2,9 @@
 // The whole-program cases that both executables run, each in a directory of its own: the Linux
 // one (tests/cli/cli_test.cc) and VXDORCNV.COM under DOSBox (tests/cli/dos_cli_test.cc).
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -12,10 +15,51 @@
 
 namespace cli {
 
-using Files = std::map<std::string, std::string>;  // path → bytes; a path ending in "/" is a dir
+// path → bytes; a path ending in "/" is a directory, kFifo a FIFO, "-> x" a link to x
+using Files = std::map<std::string, std::string>;
+
+inline const std::string kFifo = "<fifo>";
+inline constexpr uid_t kNobody = 65534;
+// A group that the user nobody is given besides its own when a case runs as it.
+inline constexpr gid_t kUsers = 100;
 
 enum class Hosts { kBoth, kLinuxOnly, kDosOnly };
-enum class Console { kFile, kClosed };
+
+// How the converter is started. Only the closed standard handles have a DOS counterpart.
+struct Launch {
+  std::vector<int> closed = {};  // standard handles closed when it starts
+  bool as_nobody = false;        // run as user and group 65534 (needs root)
+  bool as_root = false;          // the case needs root itself
+  bool no_file_size = false;     // ulimit -f 0
+  bool no_descriptors = false;   // ulimit -n 0
+  bool ignore_hangup = false;    // SIGHUP ignored, as under nohup
+  bool console_pipe = false;     // stdout and stderr pipes, which a file-size limit cannot touch
+};
+
+// Permission bits and owner: set before the run, or expected after it.
+struct Meta {
+  std::string path;
+  mode_t mode;
+  uid_t uid = static_cast<uid_t>(-1);  // -1: as it comes
+  gid_t gid = static_cast<gid_t>(-1);
+};
+
+// What a case needs beyond its bytes, and where it runs.
+struct Setup {
+  Hosts hosts = Hosts::kBoth;
+  const char* why_one_host = nullptr;  // required unless hosts is kBoth
+  // Linux: these arguments rather than the words of the command text.
+  std::vector<std::string> arguments = {};
+  // Linux: variables of the environment; "@" stands for the case's directory.
+  std::vector<std::string> environment = {};
+  Launch launch = {};
+  std::vector<Meta> set = {};   // Linux: after the files are laid
+  std::vector<Meta> want = {};  // Linux: after the run
+  // Where DOSBox shows a trait of its own rather than DOS's: what it is, and the whole
+  // directory as DOSBox leaves it.
+  const char* dosbox_trait = nullptr;
+  Files dosbox_after = {};
+};
 
 struct WholeProgramCase {
   const char* label;
@@ -29,15 +73,7 @@ struct WholeProgramCase {
   std::string err;
   Files after;  // only the paths that changed or appeared
   int status;
-  Hosts hosts = Hosts::kBoth;
-  const char* why_one_host = nullptr;  // required unless hosts is kBoth
-  // Linux only: variables of the environment; "@" stands for the case's directory.
-  std::vector<std::string> environment = {};
-  Console console = Console::kFile;
-  // Where DOSBox shows a trait of its own rather than DOS's: what it is, and the whole
-  // directory as DOSBox leaves it.
-  const char* dosbox_trait = nullptr;
-  Files dosbox_after = {};
+  Setup setup = {};
 };
 
 // The line on standard error as a host tells it, with its line end: host_names for a host that
@@ -110,21 +146,23 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
       "I/O code of a failed write to standard output. A failure's cause goes to standard "
       "error.\r\n";
   static const std::string kTail127 = kExample + std::string(127 - kExample.size() - 2, ' ') + " X";
+  static const Files kBoard = {{"VXDOORS.DAT", Example()}, {"door1/", ""}};
+  static const Files kBoardWithOld = {
+      {"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}};
+  static const Files kReplaced = {{"door1/DORINFO1.DEF", ExampleDropFile()}};
+  static const std::string kTenLines = Example().substr(0, Example().find("\r\n10\r\n") + 2);
+  static const std::string kFatal1 = "VXDOORS.DAT not found!\r\n" + kHalting;
+  static const std::string kFatal4 =
+      kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting;
+  static const std::string kNotRegular =
+      "vxdorcnv: cannot open VXDOORS.DAT: not a regular file (I/O code 5)";
+  static const std::string kClosedConsole =
+      "vxdorcnv: cannot write standard output: file not open (I/O code 103)";
+  static const char* const kNoLinks = "DOS has no links or FIFOs";
+  static const char* const kNoOwners = "DOS files have no owner, group or permission bits";
   static const std::vector<WholeProgramCase> cases = {
-      {"the shipped example",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}},
-       kExample,
-       kConverted,
-       "",
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
-       0},
-      {"an existing drop file is replaced",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
-       kExample,
-       kConverted,
-       "",
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
-       0},
+      {"the shipped example", kBoard, kExample, kConverted, "", kReplaced, 0},
+      {"an existing drop file is replaced", kBoardWithOld, kExample, kConverted, "", kReplaced, 0},
       {"an existing drop file in other letter case is replaced",
        {{"vxdoors.dat", Example()}, {"door1/", ""}, {"door1/dorinfo1.def", kOld}},
        kExample,
@@ -132,12 +170,20 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        "",
        {{"door1/dorinfo1.def", ExampleDropFile()}},
        0,
-       Hosts::kBoth,
-       nullptr,
-       {},
-       Console::kFile,
-       "DOSBox's rename gives the host file an upper-case name",
-       {{"vxdoors.dat", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", ExampleDropFile()}}},
+       {.dosbox_trait = "DOSBox's rename gives the host file an upper-case name",
+        .dosbox_after = {{"vxdoors.dat", Example()},
+                         {"door1/", ""},
+                         {"door1/DORINFO1.DEF", ExampleDropFile()}}}},
+      {"one argument holding blanks",
+       kBoard,
+       kExample,
+       kConverted,
+       "",
+       kReplaced,
+       0,
+       {.hosts = Hosts::kLinuxOnly,
+        .why_one_host = "a DOS command tail is one text, not arguments",
+        .arguments = {"/P door1 /B Harbor Light BBS", "/S", "Dana Reyes"}}},
       {"an empty command text: the hint, and the drop file in the current directory",
        {{"VXDOORS.DAT", Example()}},
        "",
@@ -147,14 +193,21 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
          "VORTALUX Bulletin Board System\r\n\r\n\r\n" + ExampleDropFile().substr(31)}},
        0},
       {"no /B: the hint, and the default board name",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}},
+       kBoard,
        " /P door1 /S Dana Reyes",
        kHint + kConverted,
        "",
        {{"door1/DORINFO1.DEF", DropFileWithLine(1, "VORTALUX Bulletin Board System")}},
        0},
+      {"the exact default board name calls for the hint",
+       kBoard,
+       " /P door1 /B VORTALUX Bulletin Board System /S Dana Reyes",
+       kHint + kConverted,
+       "",
+       {{"door1/DORINFO1.DEF", DropFileWithLine(1, "VORTALUX Bulletin Board System")}},
+       0},
       {"control bytes separate words like blanks",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}},
+       kBoard,
        " /P\tdoor1\x01/B Harbor\x0bLight\x1c\x1f"
        "BBS /S Dana\x0c\x7fReyes\x1a",
        kConverted,
@@ -162,27 +215,44 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        {{"door1/DORINFO1.DEF", DropFileWithLine(3, "\x7fReyes")}},
        0},
       {"a drive letter with no directory is the drive's current one",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}},
+       kBoard,
        " /P C:door1 /B Harbor Light BBS /S Dana Reyes",
        kConverted,
        "",
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
+       kReplaced,
        0,
-       Hosts::kBoth,
-       nullptr,
-       {"VXDORCNV_DRIVE_C=@"}},
+       {.environment = {"VXDORCNV_DRIVE_C=@"}}},
+      {"a DOS drive",
+       {{"VXDOORS.DAT", Example()}, {"dos/", ""}, {"dos/vx/", ""}, {"dos/vx/door1/", ""}},
+       " /P C:\\VX\\DOOR1 /B Harbor Light BBS /S Dana Reyes",
+       kConverted,
+       "",
+       {{"dos/vx/door1/DORINFO1.DEF", ExampleDropFile()}},
+       0,
+       {.hosts = Hosts::kLinuxOnly,
+        .why_one_host = "under DOS C:\\ is the root of the drive, not a directory of the case",
+        .environment = {"VXDORCNV_DRIVE_C=@/dos"}}},
+      {"a DOS drive without its variable",
+       {{"VXDOORS.DAT", Example()}},
+       " /P C:\\VX\\DOOR1 /B B /S D R",
+       kNotCreated,
+       "vxdorcnv: cannot create C:\\VX\\DOOR1\\DORINFO1.DEF: drive C: has no VXDORCNV_DRIVE_C (I/O "
+       "code 3)",
+       {},
+       3,
+       {.hosts = Hosts::kLinuxOnly, .why_one_host = "DOS has its drives itself"}},
       {"fatal error 1: VXDOORS.DAT only in the drop directory",
        {{"door1/", ""}, {"door1/VXDOORS.DAT", Example()}, {"door1/DORINFO1.DEF", kOld}},
        kExample,
-       "VXDOORS.DAT not found!\r\n" + kHalting,
+       kFatal1,
        "vxdorcnv: cannot open VXDOORS.DAT: file not found (I/O code 2)",
        {},
        1},
       {"fatal error 1: VXDOORS.DAT is a directory",
        {{"VXDOORS.DAT/", ""}, {"door1/", ""}},
        kExample,
-       "VXDOORS.DAT not found!\r\n" + kHalting,
-       "vxdorcnv: cannot open VXDOORS.DAT: access denied (I/O code 5)",
+       kFatal1,
+       kNotRegular,
        {},
        1},
       {"fatal error 3: the drop directory is missing",
@@ -202,11 +272,11 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        {},
        3},
       {"fatal error 3: a drop file name over 79 characters",
-       {{"VXDOORS.DAT", Example()}},
+       {{"VXDOORS.DAT", Example()}, {std::string(68, 'x') + "/", ""}},
        " /P " + std::string(68, 'x') + " /B B /S D R",
        kNotCreated,
        "vxdorcnv: cannot create " + std::string(68, 'X') + "\\DORINFO1.DEF{" +
-           std::string(68, 'X') + "/DORINFO1.DEF}: name longer than 79 characters (I/O code 3)",
+           std::string(68, 'x') + "/DORINFO1.DEF}: name longer than 79 characters (I/O code 3)",
        {},
        3},
       {"fatal error 4: the security level is no number, the old drop file stays",
@@ -214,16 +284,21 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
         {"door1/", ""},
         {"door1/DORINFO1.DEF", kOld}},
        kExample,
-       kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
+       kFatal4,
        "vxdorcnv: VXDOORS.DAT line 11, the security level, is not a number (I/O code 106)",
        {},
        4},
       {"fatal error 4: VXDOORS.DAT ends before line 11, the old drop file stays",
-       {{"VXDOORS.DAT", Example().substr(0, Example().find("\r\n10\r\n") + 2)},
-        {"door1/", ""},
-        {"door1/DORINFO1.DEF", kOld}},
+       {{"VXDOORS.DAT", kTenLines}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
        kExample,
-       kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting,
+       kFatal4,
+       "vxdorcnv: VXDOORS.DAT ends before line 11, the security level",
+       {},
+       4},
+      {"fatal error 4: VXDOORS.DAT with LF line ends",
+       {{"VXDOORS.DAT", "1\nJohn Smith\n3\nJohn\n2400\n1\n45\n8\n9\n10\n10\n"}, {"door1/", ""}},
+       kExample,
+       kFatal4,
        "vxdorcnv: VXDOORS.DAT ends before line 11, the security level",
        {},
        4},
@@ -256,8 +331,7 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        "",
        {},
        0,
-       Hosts::kLinuxOnly,
-       "the help's last lines are the host's own"},
+       {.hosts = Hosts::kLinuxOnly, .why_one_host = "the help's last lines are the host's own"}},
       {"the help, with the host's own last lines: DOS",
        {},
        " /?",
@@ -267,38 +341,222 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        "",
        {},
        0,
-       Hosts::kDosOnly,
-       "the help's last lines are the host's own"},
+       {.hosts = Hosts::kDosOnly, .why_one_host = "the help's last lines are the host's own"}},
       {"a NUL in the command tail separates words",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}},
+       kBoard,
        std::string(" /P door1\0/B Harbor Light BBS /S Dana Reyes", 43),
        kConverted,
        "",
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
+       kReplaced,
        0,
-       Hosts::kDosOnly,
-       "a Linux argument cannot hold a NUL byte"},
+       {.hosts = Hosts::kDosOnly, .why_one_host = "a Linux argument cannot hold a NUL byte"}},
       {"a command tail of 127 bytes is taken as 126",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}},
+       kBoard,
        kTail127,
        kConverted,
        "",
-       {{"door1/DORINFO1.DEF", ExampleDropFile()}},
+       kReplaced,
        0,
-       Hosts::kDosOnly,
-       "DOS keeps at most 126 bytes of a command tail; Linux takes the X as a word"},
-      {"a closed standard output ends the run with 103, told on standard error only",
-       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       {.hosts = Hosts::kDosOnly,
+        .why_one_host = "DOS keeps at most 126 bytes of a command tail; Linux takes the X as a "
+                        "word"}},
+      // The standard handles: a closed one is held, so that no file takes its place; a closed
+      // console fails its first line with 103, which only standard error can tell.
+      {"standard input closed",
+       kBoardWithOld,
+       kExample,
+       kConverted,
+       "",
+       kReplaced,
+       0,
+       {.launch = {.closed = {0}}}},
+      {"standard error closed",
+       kBoardWithOld,
+       kExample,
+       kConverted,
+       "",
+       kReplaced,
+       0,
+       {.launch = {.closed = {2}}}},
+      {"standard input and error closed",
+       kBoardWithOld,
+       kExample,
+       kConverted,
+       "",
+       kReplaced,
+       0,
+       {.launch = {.closed = {0, 2}}}},
+      {"standard output closed",
+       kBoardWithOld,
        kExample,
        "",
-       "vxdorcnv: cannot write standard output: file not open (I/O code 103)",
+       kClosedConsole,
        {},
        103,
-       Hosts::kDosOnly,
-       "until the Linux host holds a closed descriptor 1",
+       {.launch = {.closed = {1}}}},
+      {"standard input and output closed",
+       kBoardWithOld,
+       kExample,
+       "",
+       kClosedConsole,
        {},
-       Console::kClosed},
+       103,
+       {.launch = {.closed = {0, 1}}}},
+      {"standard output and error closed",
+       kBoardWithOld,
+       kExample,
+       "",
+       "",
+       {},
+       103,
+       {.launch = {.closed = {1, 2}}}},
+      {"every standard handle closed",
+       kBoardWithOld,
+       kExample,
+       "",
+       "",
+       {},
+       103,
+       {.launch = {.closed = {0, 1, 2}}}},
+      {"a closed standard input and no descriptor to hold it with",
+       kBoardWithOld,
+       kExample,
+       "",
+       "",
+       {},
+       162,
+       {.hosts = Hosts::kLinuxOnly,
+        .why_one_host = "a DOS parent cannot take its child's handles away",
+        .launch = {.closed = {0}, .no_descriptors = true}}},
+      // Only regular files are read or replaced; none of these may hang.
+      {"VXDOORS.DAT a link to /dev/zero",
+       {{"VXDOORS.DAT", "-> /dev/zero"}, {"door1/", ""}},
+       kExample,
+       kFatal1,
+       kNotRegular,
+       {},
+       1,
+       {.hosts = Hosts::kLinuxOnly, .why_one_host = kNoLinks}},
+      {"VXDOORS.DAT a FIFO with no writer",
+       {{"VXDOORS.DAT", kFifo}, {"door1/", ""}},
+       kExample,
+       kFatal1,
+       kNotRegular,
+       {},
+       1,
+       {.hosts = Hosts::kLinuxOnly, .why_one_host = kNoLinks}},
+      {"DORINFO1.DEF a FIFO",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kFifo}},
+       kExample,
+       kNotCreated,
+       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF{door1/DORINFO1.DEF}: not a regular file (I/O "
+       "code 5)",
+       {},
+       3,
+       {.hosts = Hosts::kLinuxOnly, .why_one_host = kNoLinks}},
+      {"DORINFO1.DEF a link to a FIFO with no reader is replaced itself",
+       {{"VXDOORS.DAT", Example()},
+        {"fifo", kFifo},
+        {"door1/", ""},
+        {"door1/DORINFO1.DEF", "-> ../fifo"}},
+       kExample,
+       kConverted,
+       "",
+       kReplaced,
+       0,
+       {.hosts = Hosts::kLinuxOnly,
+        .why_one_host = kNoLinks,
+        .want = {{"door1/DORINFO1.DEF", 0644, geteuid(), getegid()}}}},
+      {"DORINFO1.DEF a link to /dev/null is replaced itself",
+       {{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", "-> /dev/null"}},
+       kExample,
+       kConverted,
+       "",
+       kReplaced,
+       0,
+       {.hosts = Hosts::kLinuxOnly,
+        .why_one_host = kNoLinks,
+        .want = {{"door1/DORINFO1.DEF", 0644, geteuid(), getegid()}}}},
+      {"a file-size limit of 0 is a failed write",
+       kBoardWithOld,
+       kExample,
+       kReading + kWriting + "Unable to create DORINFO.DEF!\r\n" + kHalting,
+       "vxdorcnv: cannot write DOOR1\\DORINFO1.DEF{door1/DORINFO1.DEF}: disk full (I/O code "
+       "101)",
+       {},
+       3,
+       {.hosts = Hosts::kLinuxOnly,
+        .why_one_host = "DOS has no file-size limit, and DOSBox's drives do not run full",
+        .launch = {.no_file_size = true, .console_pipe = true}}},
+      // Read-only is the DOS attribute: it refuses everyone, root included.
+      {"a read-only DORINFO1.DEF",
+       kBoardWithOld,
+       kExample,
+       kNotCreated,
+       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF{door1/DORINFO1.DEF}: read-only (I/O code 5)",
+       {},
+       3,
+       {.hosts = Hosts::kLinuxOnly,
+        .why_one_host = "DOSBox 0.74 reports no read-only attribute for a host file of mode 0444 "
+                        "and lets it be replaced",
+        .set = {{"door1/DORINFO1.DEF", 0444}}}},
+      // The new file keeps the old one's owner, group and permission bits, no set-ID or sticky.
+      {"another user's 0600 drop file replaced by root",
+       kBoardWithOld,
+       kExample,
+       kConverted,
+       "",
+       kReplaced,
+       0,
+       {.hosts = Hosts::kLinuxOnly,
+        .why_one_host = kNoOwners,
+        .launch = {.as_root = true},
+        .set = {{"door1/DORINFO1.DEF", 0600, kNobody, kNobody}},
+        .want = {{"door1/DORINFO1.DEF", 0600, kNobody, kNobody}}}},
+      {"set-ID and sticky bits are not copied",
+       kBoardWithOld,
+       kExample,
+       kConverted,
+       "",
+       kReplaced,
+       0,
+       {.hosts = Hosts::kLinuxOnly,
+        .why_one_host = kNoOwners,
+        .set = {{"door1/DORINFO1.DEF", 07755}},
+        .want = {{"door1/DORINFO1.DEF", 0755}}}},
+      {"an ordinary user cannot give the file away but keeps its group",
+       kBoardWithOld,
+       kExample,
+       kConverted,
+       "",
+       kReplaced,
+       0,
+       {.hosts = Hosts::kLinuxOnly,
+        .why_one_host = kNoOwners,
+        .launch = {.as_nobody = true},
+        .set = {{"door1/", 0777}, {"door1/DORINFO1.DEF", 0664, 0, kUsers}},
+        .want = {{"door1/DORINFO1.DEF", 0664, kNobody, kUsers}}}},
+      // A door may look for either letter case of the drop file.
+      {"both spellings of the drop file",
+       {{"VXDOORS.DAT", Example()},
+        {"door1/", ""},
+        {"door1/DORINFO1.DEF", kOld},
+        {"door1/dorinfo1.def", kOld}},
+       kExample,
+       kConverted,
+       "",
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}, {"door1/dorinfo1.def", ExampleDropFile()}},
+       0,
+       {.hosts = Hosts::kLinuxOnly,
+        .why_one_host = "a DOS name has one letter case",
+        .set = {{"door1/dorinfo1.def", 0640}},
+        .want = {{"door1/DORINFO1.DEF", 0644}, {"door1/dorinfo1.def", 0640}}}},
   };
+  // No host here can show, so the table has no case for: Ctrl-Break or Ctrl-C under DOS (a
+  // headless DOSBox takes no keys), a failing device and its code 150 to 181 (DOSBox's drives
+  // never call the critical-error handler), a full disk under DOS (DOSBox 0.74 writes on past
+  // the free size a mount reports), and the 386 check with its status 200 (DOSBox emulates
+  // nothing older). The Linux signals have a test of their own in tests/cli/cli_test.cc.
   return cases;
 }
 
