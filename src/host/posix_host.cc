@@ -417,38 +417,33 @@ class Posix final : public Host {
   void CatchInterrupts(void (*on_interrupt)()) override {
     on_interrupt_ = on_interrupt;
     sigemptyset(&caught_);
-    // Each disposition is asked for first: one ignored at start (nohup, a board's own script)
-    // stays ignored, and a handler never comes between.
-    bool ignored[NSIG] = {};
-    auto ask = [&](int signal) {
-      struct sigaction now;
-      if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) {
-        ignored[signal] = true;
-      } else {
-        sigaddset(&caught_, signal);
-      }
-    };
-    for (int signal : kInterrupts) ask(signal);
-    for (int signal : kOtherEndings) ask(signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ask(signal);
-
+    for (int signal : kInterrupts) sigaddset(&caught_, signal);
+    for (int signal : kOtherEndings) sigaddset(&caught_, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&caught_, signal);
+    // A signal ignored at start (nohup, a board's own script) stays ignored: the handlers go in
+    // with every one of these held back, and such a signal gets its SIG_IGN back before any is
+    // let through; setting SIG_IGN also discards one that came in between. That is one call per
+    // signal where asking first would take two.
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &caught_, &before);
     struct sigaction action = {};
     // A handler runs with every other caught signal held back, so that none cuts it short.
     action.sa_mask = caught_;
-    action.sa_handler = Interrupted;
-    for (int signal : kInterrupts) {
-      if (!ignored[signal]) sigaction(signal, &action, nullptr);
-    }
-    action.sa_handler = EndBySignal;
-    for (int signal : kOtherEndings) {
-      if (!ignored[signal]) sigaction(signal, &action, nullptr);
-    }
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-      if (!ignored[signal]) sigaction(signal, &action, nullptr);
-    }
+    auto take = [&](int signal, void (*handler)(int)) {
+      action.sa_handler = handler;
+      struct sigaction old;
+      if (sigaction(signal, &action, &old) == 0 && old.sa_handler == SIG_IGN) {
+        sigaction(signal, &old, nullptr);
+        sigdelset(&caught_, signal);
+      }
+    };
+    for (int signal : kInterrupts) take(signal, Interrupted);
+    for (int signal : kOtherEndings) take(signal, EndBySignal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) take(signal, EndBySignal);
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     for (int signal : kIgnored) sigaction(signal, &ignore, nullptr);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
   }
 
   // Restoring the old dispositions would change nothing the process could still notice, and a

@@ -7,10 +7,10 @@ A normal conversion of the example is traced first, once per setting (console a 
 an old DORINFO1.DEF there or not). Then each call it made is failed at each of its occurrences
 with every errno that call can really meet, and interrupted by SIGINT, SIGTERM and SIGHUP (which
 end the run with 255) and SIGQUIT (which ends it by itself once the unfinished file is gone). A
-signal that arrives while the caught signals are held back (around creating and renaming the new
-file, and at the end) counts from where they are let through again. Each run must end as the
-failure rules say for the file that call concerned, with one line on standard error that tells why
-exactly when it failed, and must leave the directory holding the old
+signal that arrives while the caught signals are held back (while their handlers go in, around
+creating and renaming the new file, and at the end) counts from where they are let through again.
+Each run must end as the failure rules say for the file that call concerned, with one line on
+standard error that tells why exactly when it failed, and must leave the directory holding the old
 drop file or the whole new one and nothing else.
 """
 
