@@ -231,8 +231,10 @@ struct NewFile {
 // the same new bytes; files[0] is the target itself, renamed last.
 constexpr std::size_t kMaxSpellings = 8;
 
+// A free slot is all zero.
 struct Replacement {
-  Handle handle;  // the target's descriptor; kNoHandle while the slot is free
+  bool open;
+  Handle handle;  // the target's descriptor, while open
   std::size_t count;
   NewFile files[kMaxSpellings];
 };
@@ -271,7 +273,7 @@ class Posix final : public Host {
     IoCode code = HostPath(name, length, path, true, exists, status, error, refusal_);
     if (code != kIoOk) return code;
     if (!exists) return CodeFromErrno(error, Direction::kRead);
-    int* slot = FreeReading();
+    Reading* slot = FreeReading();
     if (slot == nullptr) return kTooManyOpenFiles;
     // Only a regular file is read: a device or FIFO could hand out bytes forever or never. It is
     // refused before it is opened, and the open cannot wait for a FIFO's writer should one have
@@ -283,7 +285,7 @@ class Posix final : public Host {
       close(fd);
       return Refuse(Refusal::kNotRegularFile);
     }
-    *slot = fd;
+    *slot = {true, fd};
     handle = fd;
     return kIoOk;
   }
@@ -312,6 +314,7 @@ class Posix final : public Host {
       slot->count = 0;
       return code;
     }
+    slot->open = true;
     slot->handle = target.fd;
     handle = target.fd;
     kind = FileKind::kDisk;
@@ -343,8 +346,8 @@ class Posix final : public Host {
   }
 
   IoCode Close(Handle handle, bool keep) override {
-    if (int* reading = ReadingOf(handle)) {
-      *reading = kNoHandle;
+    if (Reading* reading = ReadingOf(handle)) {
+      reading->open = false;
       return CloseDescriptor(handle);
     }
     Replacement* slot = ReplacementOf(handle);
@@ -365,7 +368,7 @@ class Posix final : public Host {
     }
     for (std::size_t i = 0; i < slot->count; ++i) slot->files[i].state = kUnused;
     slot->count = 0;
-    slot->handle = kNoHandle;
+    slot->open = false;
     return code;
   }
 
@@ -697,26 +700,43 @@ class Posix final : public Host {
     return CodeFromErrno(errno, Direction::kWrite);
   }
 
-  int* FreeReading() { return ReadingOf(kNoHandle); }
-  int* ReadingOf(Handle handle) {
-    for (int& fd : reading_) {
-      if (fd == handle) return &fd;
+  struct Reading {
+    bool open;
+    Handle handle;
+  };
+
+  Reading* FreeReading() {
+    for (Reading& slot : reading_) {
+      if (!slot.open) return &slot;
+    }
+    return nullptr;
+  }
+  Reading* ReadingOf(Handle handle) {
+    for (Reading& slot : reading_) {
+      if (slot.open && slot.handle == handle) return &slot;
     }
     return nullptr;
   }
 
-  Replacement* FreeReplacement() { return ReplacementOf(kNoHandle); }
+  Replacement* FreeReplacement() {
+    for (Replacement& slot : replacements_) {
+      if (!slot.open) return &slot;
+    }
+    return nullptr;
+  }
   Replacement* ReplacementOf(Handle handle) {
     for (Replacement& slot : replacements_) {
-      if (slot.handle == handle) return &slot;
+      if (slot.open && slot.handle == handle) return &slot;
     }
     return nullptr;
   }
 
   static inline void (*on_interrupt_)() = nullptr;
   // The handles this host opened: nothing is told to be ours by its number.
-  int reading_[4] = {kNoHandle, kNoHandle, kNoHandle, kNoHandle};
-  Replacement replacements_[2] = {{kNoHandle, 0, {}}, {kNoHandle, 0, {}}};
+  // Static, apart from the object with its table of virtual functions: zero-initialized, they
+  // take no room in the executable, and only the pages a run uses are ever touched.
+  static inline Reading reading_[4] = {};
+  static inline Replacement replacements_[2] = {};
   sigset_t caught_ = {};
   Refusal refusal_ = Refusal::kNone;
 };
