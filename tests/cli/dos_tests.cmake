@@ -8,15 +8,8 @@ find_program(VXDORCNV_DOSBOX_PROGRAM dosbox REQUIRED)
 # file of its own.
 add_executable(vxdorcnv_launch_com cli/dos_launch.S)
 target_compile_options(vxdorcnv_launch_com PRIVATE -m16)
-target_link_options(vxdorcnv_launch_com PRIVATE ${VXDORCNV_DOS_LINK_OPTIONS} -T ${VXDORCNV_COM_SCRIPT})
-set_target_properties(vxdorcnv_launch_com PROPERTIES OUTPUT_NAME LAUNCH.elf
-                      LINK_DEPENDS ${VXDORCNV_COM_SCRIPT})
 set(vxdorcnv_launch_com ${CMAKE_CURRENT_BINARY_DIR}/LAUNCH.COM)
-add_custom_command(
-  TARGET vxdorcnv_launch_com POST_BUILD
-  COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:vxdorcnv_launch_com> ${vxdorcnv_launch_com}
-  BYPRODUCTS ${vxdorcnv_launch_com}
-  VERBATIM)
+vxdorcnv_com_image(vxdorcnv_launch_com ${vxdorcnv_launch_com})
 
 # The runner is built for Linux, without the DOS options of the program's own targets.
 add_executable(vxdorcnv_dos_cli_tests cli/dos_cli_test.cc)
