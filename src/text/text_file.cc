@@ -316,11 +316,6 @@ std::int32_t ReadNumber(TextFile& file, bool& found) {
   return value;
 }
 
-std::int32_t ReadNumber(TextFile& file) {
-  bool found;
-  return ReadNumber(file, found);
-}
-
 ShortString ReadTextLine(TextFile& file) {
   ShortString text = ReadText(file);
   SkipLine(file);
@@ -331,11 +326,6 @@ std::int32_t ReadNumberLine(TextFile& file, bool& found) {
   std::int32_t value = ReadNumber(file, found);
   SkipLine(file);
   return value;
-}
-
-std::int32_t ReadNumberLine(TextFile& file) {
-  bool found;
-  return ReadNumberLine(file, found);
 }
 
 void WriteText(TextFile& file, const ShortString& text) {

@@ -53,10 +53,8 @@ void SkipLine(TextFile& file);
 // there was a word at all: false (and 0) when the readable content ended first, or nothing was
 // read for a pending code or a failed block.
 std::int32_t ReadNumber(TextFile& file, bool& found);
-std::int32_t ReadNumber(TextFile& file);
 ShortString ReadTextLine(TextFile& file);
 std::int32_t ReadNumberLine(TextFile& file, bool& found);
-std::int32_t ReadNumberLine(TextFile& file);
 
 void WriteText(TextFile& file, const ShortString& text);
 void WriteChar(TextFile& file, char c);

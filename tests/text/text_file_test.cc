@@ -69,7 +69,8 @@ TEST_F(TextFileTest, ReadsLinesByTheirLineEnds) {
       for (const std::string& line : c.lines) EXPECT_EQ(Bytes(ReadTextLine(file)), line);
       for (int more = 0; more < 3; ++more) {
         EXPECT_EQ(Bytes(ReadTextLine(file)), "");
-        EXPECT_EQ(ReadNumberLine(file), 0);
+        bool found = false;
+        EXPECT_EQ(ReadNumberLine(file, found), 0);
       }
       EXPECT_EQ(TakeIoResult(), 0);
       CloseTextFile(file);
@@ -139,7 +140,8 @@ TEST_F(TextFileTest, ReadsNumbersInTheirOwnRules) {
 
 TEST_F(TextFileTest, NumberLineDropsTheRestOfItsLine) {
   TextFile file = OpenWith("  10 levels up\r\nnext\r\n");
-  EXPECT_EQ(ReadNumberLine(file), 10);
+  bool found = false;
+  EXPECT_EQ(ReadNumberLine(file, found), 10);
   EXPECT_EQ(Bytes(ReadTextLine(file)), "next");
   EXPECT_EQ(TakeIoResult(), 0);
 }
@@ -152,7 +154,8 @@ TEST_F(TextFileTest, APendingCodeBlocksEveryFileUntilTaken) {
   EXPECT_EQ(Bytes(ReadTextLine(first)), "");
   int reads = fake_.Count(Request::kRead);
   EXPECT_EQ(Bytes(ReadTextLine(second)), "");
-  EXPECT_EQ(ReadNumberLine(second), 0);
+  bool found = false;
+  EXPECT_EQ(ReadNumberLine(second, found), 0);
   WriteTextLine(out, "lost");
   WriteNumber(out, 5);
   WriteChar(out, 'x');
@@ -209,7 +212,8 @@ TEST_F(TextFileTest, ModeMismatchCodes) {
   EXPECT_EQ(TakeIoResult(), host::kFileNotOpenForInput);
   SkipLine(out);
   EXPECT_EQ(TakeIoResult(), host::kFileNotOpenForInput);
-  EXPECT_EQ(ReadNumber(out), 0);
+  bool found = false;
+  EXPECT_EQ(ReadNumber(out, found), 0);
   EXPECT_EQ(TakeIoResult(), host::kFileNotOpenForInput);
   TextFile closed;
   WriteChar(closed, 'x');
