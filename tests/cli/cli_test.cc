@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -139,7 +140,16 @@ class CliTest : public testing::Test {
     std::vector<char*> argv;
     for (const char* word : kEmulator)
       if (*word != '\0') argv.push_back(const_cast<char*>(word));
-    argv.push_back(const_cast<char*>(VXDORCNV_BINARY));
+    // The user nobody may not reach the build tree (a clone in a private directory): it runs a
+    // copy beside the board, in the directory that is open to it.
+    std::string program = VXDORCNV_BINARY;
+    if (launch.as_nobody) {
+      program = temporary_ + "/vxdorcnv";
+      std::filesystem::copy_file(VXDORCNV_BINARY, program,
+                                 std::filesystem::copy_options::overwrite_existing);
+      EXPECT_EQ(chmod(program.c_str(), 0755), 0);
+    }
+    argv.push_back(program.data());
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
