@@ -3,8 +3,9 @@
 # lines of at most 45 characters) and LICENSE.TXT, in build/dos/vxdorcnv-<version>-dos.zip.
 # Included from the top CMakeLists.txt in the DOS build.
 
-find_program(VXDORCNV_GROFF groff REQUIRED)
-find_program(VXDORCNV_AWK awk REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
+vxdorcnv_find_program(VXDORCNV_GROFF groff-base groff)
+vxdorcnv_find_program(VXDORCNV_AWK mawk awk)
 set(vxdorcnv_dos_release_dir "${PROJECT_BINARY_DIR}/dos-release")
 set(VXDORCNV_DOS_ARCHIVE "${PROJECT_BINARY_DIR}/vxdorcnv-${PROJECT_VERSION}-dos.zip")
 configure_file("${PROJECT_SOURCE_DIR}/doc/FILE_ID.DIZ.in" "${PROJECT_BINARY_DIR}/FILE_ID.DIZ.lf"

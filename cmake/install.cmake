@@ -23,7 +23,8 @@ set(vxdorcnv_doc_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # --- Generated documents -------------------------------------------------------------------
 
-find_program(VXDORCNV_GZIP gzip REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
+vxdorcnv_find_program(VXDORCNV_GZIP gzip gzip)
 set(vxdorcnv_gen_dir "${PROJECT_BINARY_DIR}/install")
 
 # The copyright file is derived from LICENSE so that the two cannot drift apart.
@@ -183,7 +184,8 @@ find_program(VXDORCNV_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VXDORCNV_FILE AND VXDORCNV_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 elseif(NOT VXDORCNV_STATIC)
-  message(WARNING "file or dpkg-shlibdeps missing: a .deb of this dynamic build gets no Depends")
+  message(WARNING "file or dpkg-shlibdeps missing: a .deb of this dynamic build gets no Depends "
+                  "(install the Debian packages file and dpkg-dev)")
 endif()
 
 include(CPack)

@@ -1,8 +1,9 @@
 # The DOS build's tests: the whole-program table run by VXDORCNV.COM in one headless DOSBox.
 # The runner and its launcher are built here; the runner itself is a Linux program.
-find_package(GTest REQUIRED)
+include(${PROJECT_SOURCE_DIR}/cmake/debian_packages.cmake)
+vxdorcnv_find_gtest()
 include(GoogleTest)
-find_program(VXDORCNV_DOSBOX_PROGRAM dosbox REQUIRED)
+vxdorcnv_find_program(VXDORCNV_DOSBOX_PROGRAM dosbox dosbox)
 
 # LAUNCH.COM hands VXDORCNV.COM its exact command tail from a file, with standard error on a
 # file of its own.
