@@ -7,11 +7,33 @@ include(GNUInstallDirs)
 # The package's own name, not PROJECT_NAME: Debian wants the docs under the package's name.
 set(VXDORCNV_DOC_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/vxdorcnv")
 
-# The Debian changelog entry of this release (its version is PROJECT_VERSION). The date is the
-# release's, not the build's, so that two builds of one release make the same package; a new
-# version gets a new date and text here.
-set(VXDORCNV_CHANGELOG_DATE "Tue, 22 Dec 2026 12:00:00 +0000")
+# The Debian changelog entry of this release (its version is PROJECT_VERSION), dated
+# VXDORCNV_RELEASE_DATE in the form Debian wants ("Tue, 22 Dec 2026 12:00:00 +0000"), whose
+# weekday is counted here (Sakamoto's method: 0 is a Sunday). A new version gets a new text here.
+if(NOT VXDORCNV_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9]) ([0-9:]+)$")
+  message(FATAL_ERROR "VXDORCNV_RELEASE_DATE ${VXDORCNV_RELEASE_DATE}: not YYYY-MM-DD HH:MM:SS")
+endif()
+set(vxdorcnv_year ${CMAKE_MATCH_1})
+math(EXPR vxdorcnv_month "${CMAKE_MATCH_2}")
+math(EXPR vxdorcnv_day "${CMAKE_MATCH_3}")
+set(vxdorcnv_time ${CMAKE_MATCH_4})
+math(EXPR vxdorcnv_index "${vxdorcnv_month} - 1")
+set(vxdorcnv_shifts 0 3 2 5 0 3 5 1 4 6 2 4)
+list(GET vxdorcnv_shifts ${vxdorcnv_index} vxdorcnv_shift)
+if(vxdorcnv_month LESS 3)
+  math(EXPR vxdorcnv_year_of_march "${vxdorcnv_year} - 1")
+else()
+  set(vxdorcnv_year_of_march ${vxdorcnv_year})
+endif()
+math(EXPR vxdorcnv_weekday "(${vxdorcnv_year_of_march} + ${vxdorcnv_year_of_march} / 4 - ${vxdorcnv_year_of_march} / 100 + ${vxdorcnv_year_of_march} / 400 + ${vxdorcnv_shift} + ${vxdorcnv_day}) % 7")
+set(vxdorcnv_weekdays Sun Mon Tue Wed Thu Fri Sat)
+set(vxdorcnv_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET vxdorcnv_weekdays ${vxdorcnv_weekday} vxdorcnv_weekday)
+list(GET vxdorcnv_months ${vxdorcnv_index} vxdorcnv_month)
+set(VXDORCNV_CHANGELOG_DATE
+    "${vxdorcnv_weekday}, ${vxdorcnv_day} ${vxdorcnv_month} ${vxdorcnv_year} ${vxdorcnv_time} +0000")
 set(VXDORCNV_CHANGELOG_CHANGES "  * First release of the package.")
+
 set(VXDORCNV_MAINTAINER "vxdorcnv developers <vxdorcnv@example.org>")
 
 # Directories made by `make install` and by CPack's staging: a umask of 002 must not end up

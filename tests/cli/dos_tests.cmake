@@ -26,6 +26,8 @@ add_dependencies(vxdorcnv_dos_cli_tests vxdorcnv_com vxdorcnv_launch_com)
 gtest_discover_tests(vxdorcnv_dos_cli_tests)
 
 add_test(NAME dos_release_archive
-         COMMAND ${CMAKE_COMMAND} -DARCHIVE=${VXDORCNV_DOS_ARCHIVE} -DCOM=${VXDORCNV_COM}
-                 -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/dos-archive-test
+         COMMAND ${CMAKE_COMMAND} -DARCHIVE=${VXDORCNV_DOS_ARCHIVE} -DVERSION=${PROJECT_VERSION}
+                 "-DRELEASE_DATE=${VXDORCNV_RELEASE_DATE}" -DCOM=${VXDORCNV_COM}
+                 -DRELEASE_DIR=${PROJECT_BINARY_DIR}/dos-release -DPYTHON=${VXDORCNV_PYTHON}
+                 -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/dos-archive-test
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/dos_archive_test.cmake)
