@@ -8,32 +8,32 @@ include(GNUInstallDirs)
 set(VXDORCNV_DOC_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/vxdorcnv")
 
 # The Debian changelog entry of this release (its version is PROJECT_VERSION), dated
-# VXDORCNV_RELEASE_DATE in the form Debian wants ("Tue, 22 Dec 2026 12:00:00 +0000"), whose
-# weekday is counted here (Sakamoto's method: 0 is a Sunday). A new version gets a new text here.
-if(NOT VXDORCNV_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9]) ([0-9:]+)$")
-  message(FATAL_ERROR "VXDORCNV_RELEASE_DATE ${VXDORCNV_RELEASE_DATE}: not YYYY-MM-DD HH:MM:SS")
-endif()
-set(vxdorcnv_year ${CMAKE_MATCH_1})
-math(EXPR vxdorcnv_month "${CMAKE_MATCH_2}")
-math(EXPR vxdorcnv_day "${CMAKE_MATCH_3}")
-set(vxdorcnv_time ${CMAKE_MATCH_4})
-math(EXPR vxdorcnv_index "${vxdorcnv_month} - 1")
-set(vxdorcnv_shifts 0 3 2 5 0 3 5 1 4 6 2 4)
-list(GET vxdorcnv_shifts ${vxdorcnv_index} vxdorcnv_shift)
-if(vxdorcnv_month LESS 3)
-  math(EXPR vxdorcnv_year_of_march "${vxdorcnv_year} - 1")
-else()
-  set(vxdorcnv_year_of_march ${vxdorcnv_year})
-endif()
-math(EXPR vxdorcnv_weekday "(${vxdorcnv_year_of_march} + ${vxdorcnv_year_of_march} / 4 - ${vxdorcnv_year_of_march} / 100 + ${vxdorcnv_year_of_march} / 400 + ${vxdorcnv_shift} + ${vxdorcnv_day}) % 7")
-set(vxdorcnv_weekdays Sun Mon Tue Wed Thu Fri Sat)
-set(vxdorcnv_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(GET vxdorcnv_weekdays ${vxdorcnv_weekday} vxdorcnv_weekday)
-list(GET vxdorcnv_months ${vxdorcnv_index} vxdorcnv_month)
-set(VXDORCNV_CHANGELOG_DATE
-    "${vxdorcnv_weekday}, ${vxdorcnv_day} ${vxdorcnv_month} ${vxdorcnv_year} ${vxdorcnv_time} +0000")
+# VXDORCNV_RELEASE_DATE in the form Debian wants. A new version gets a new text here.
+function(vxdorcnv_changelog_date out date)
+  if(NOT date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9]) ([0-9:]+)$")
+    message(FATAL_ERROR "VXDORCNV_RELEASE_DATE ${date}: not YYYY-MM-DD HH:MM:SS")
+  endif()
+  set(year ${CMAKE_MATCH_1})
+  set(y ${year})
+  set(day ${CMAKE_MATCH_3})
+  set(time ${CMAKE_MATCH_4})
+  math(EXPR month "${CMAKE_MATCH_2} - 1")
+  # The weekday by Sakamoto's method (0 is a Sunday): January and February count with the year
+  # before, so that a leap day falls at its end.
+  set(shifts 0 3 2 5 0 3 5 1 4 6 2 4)
+  list(GET shifts ${month} shift)
+  if(month LESS 2)
+    math(EXPR y "${y} - 1")
+  endif()
+  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${shift} + ${day}) % 7")
+  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET weekdays ${weekday} weekday)
+  list(GET months ${month} month)
+  set(${out} "${weekday}, ${day} ${month} ${year} ${time} +0000" PARENT_SCOPE)
+endfunction()
+vxdorcnv_changelog_date(VXDORCNV_CHANGELOG_DATE "${VXDORCNV_RELEASE_DATE}")
 set(VXDORCNV_CHANGELOG_CHANGES "  * First release of the package.")
-
 set(VXDORCNV_MAINTAINER "vxdorcnv developers <vxdorcnv@example.org>")
 
 # Directories made by `make install` and by CPack's staging: a umask of 002 must not end up
