@@ -419,6 +419,13 @@ class Posix final : public Host {
     return true;
   }
 
+  bool CurrentDirectory(char* out, std::size_t capacity, std::size_t& out_length) override {
+    // getcwd wants room for the NUL too; a directory that does not fit is not told.
+    if (capacity == 0 || getcwd(out, capacity) == nullptr) return false;
+    out_length = strlen(out);
+    return true;
+  }
+
   void WriteErrorLine(const char* text, std::size_t length) override {
     // One write, so that the line cannot be torn apart by other writers of the same stream.
     struct iovec parts[2] = {{const_cast<char*>(text), length}, {const_cast<char*>("\n"), 1}};

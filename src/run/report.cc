@@ -68,6 +68,15 @@ class ErrorLine {
     } while (value != 0);
     while (count > 0) Add(digits[--count]);
   }
+  // " in " and the current directory, where VXDOORS.DAT was looked for, written by the host
+  // straight into the free room; nothing when the host cannot tell it.
+  void AddCurrentDirectory() {
+    std::size_t at = length_ + sizeof kInDirectory - 1;
+    std::size_t length = 0;
+    if (!host::CurrentHost().CurrentDirectory(bytes_ + at, sizeof bytes_ - at, length)) return;
+    std::memcpy(bytes_ + length_, kInDirectory, sizeof kInDirectory - 1);
+    length_ = at + length;
+  }
   // " (I/O code N)"
   void AddCode(IoCode code) {
     Add(kCodeBefore);
@@ -145,6 +154,7 @@ void TellReason() {
   switch (reason.failure) {
     case Failure::kOpenSource:
       line.Add(kCannotOpenSource);
+      line.AddCurrentDirectory();
       AddCause(line, reason.code, reason.refusal, name);
       break;
     case Failure::kCloseSource:

@@ -50,6 +50,7 @@ inline constexpr char kVersionPrefix[] = "vxdorcnv ";
 // failure ": ", its cause and " (I/O code N)".
 inline constexpr char kReasonPrefix[] = "vxdorcnv: ";
 inline constexpr char kCannotOpenSource[] = "cannot open VXDOORS.DAT";
+inline constexpr char kInDirectory[] = " in ";  // then the directory it was looked for in
 inline constexpr char kCannotCloseSource[] = "cannot close VXDOORS.DAT";
 inline constexpr char kCannotReadSource[] = "cannot read VXDOORS.DAT";
 inline constexpr char kLevelNotANumber[] =

@@ -99,6 +99,14 @@ class CliTest : public testing::Test {
     }
   }
 
+  // The board directory as the kernel names it, links on the way resolved, as getcwd gives it.
+  std::string RealRoot() const {
+    char* real = realpath(root_.c_str(), nullptr);
+    std::string path = real != nullptr ? real : root_;
+    free(real);
+    return path;
+  }
+
   // Links and FIFOs are told by what they are, never followed or opened.
   Files Found(const std::string& directory = "") const {
     Files files;
@@ -409,7 +417,7 @@ TEST_F(CliTest, RunsTheWholeProgramTable) {
     Result result = Run(arguments, environment, false, launch);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, cli::ErrorLine(c, true, "\n"));
+    EXPECT_EQ(result.err, cli::ErrorLine(c, true, RealRoot(), "\n"));
     EXPECT_EQ(Found(), expected);
     ExpectMeta(c.setup.want);
   }

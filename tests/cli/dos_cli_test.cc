@@ -216,7 +216,8 @@ TEST_F(DosCliTest, RunsTheWholeProgramTable) {
     if (one.setup.dosbox_trait != nullptr) expected = one.setup.dosbox_after;
     EXPECT_EQ(StatusIn(d + "/S" + n + ".TXT"), one.status);
     EXPECT_EQ(cli::ReadFile(d + "/O" + n + ".TXT"), one.out);
-    EXPECT_EQ(cli::ReadFile(d + "/E" + n + ".TXT"), cli::ErrorLine(one, false, "\r\n"));
+    EXPECT_EQ(cli::ReadFile(d + "/E" + n + ".TXT"),
+              cli::ErrorLine(one, false, "C:\\C" + n, "\r\n"));
     EXPECT_EQ(Found(c + "/C" + n), expected);
   }
 }

@@ -54,9 +54,9 @@ CAUSES = {
 # Where the host knows more than the code.
 PRECISE_CAUSES = {"not a regular file", "read-only", "more than 7 other spellings"}
 REASON = re.compile(rb"vxdorcnv: (.*?)(?:: ([^:()]+) \(I/O code (\d+)\))?\n")
-# What failed, by exit status.
+# What failed, by exit status; a directory named must be the one the run looked in.
 FAILED = {
-    1: re.compile(rb"cannot open VXDOORS\.DAT"),
+    1: re.compile(rb"cannot open VXDOORS\.DAT in (?P<directory>.+)"),
     2: re.compile(rb"cannot close VXDOORS\.DAT"),
     # The host's name for it is door1/... unless a failure kept the letter case from being found.
     3: re.compile(rb"cannot (create|write) DOOR1\\DORINFO1\.DEF \((door1|DOOR1)/DORINFO1\.DEF\)"),
@@ -73,7 +73,7 @@ STAT_CALLS = {"newfstatat", "fstat", "lstat", "stat", "statx"}
 LINE = re.compile(r"^(\d+) +(\w+)\((.*)\) += (-?\d+|\?)(?: (E[A-Z0-9]+))?.*?( \(INJECTED\))?$")
 
 
-def reason_problems(status, stderr):
+def reason_problems(status, stderr, board):
     """What is wrong with standard error: one line after a failure, and nothing otherwise."""
     if status == 0 or status == 255 or status < 0:
         return [f"stderr: {stderr!r}"] if stderr else []
@@ -82,7 +82,10 @@ def reason_problems(status, stderr):
         return [f"exit {status} without its one line on standard error: {stderr!r}"]
     what, cause, code = reason.group(1), reason.group(2), reason.group(3)
     if status in FAILED:
-        wanted = FAILED[status].fullmatch(what) and code is not None
+        failed = FAILED[status].fullmatch(what)
+        directory = bytes(board.resolve())
+        wanted = failed and code is not None and \
+            failed.groupdict().get("directory", directory) == directory
     else:  # a run-time error: its number is the code of the failed console write
         wanted = what == b"cannot write standard output" and code is not None and \
             int(code) == status
@@ -319,7 +322,7 @@ class Matrix:
         # ends the run before anything could be said.
         if 2 in setting.closed or (call is not None and call.concern == "null"):
             return [f"stderr: {stderr!r}"] if stderr else []
-        return reason_problems(status, stderr)
+        return reason_problems(status, stderr, self.scratch / "board")
 
     def check(self, label, problems):
         if problems:

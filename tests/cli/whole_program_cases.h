@@ -70,6 +70,7 @@ struct WholeProgramCase {
   std::string out;
   // The line on standard error without its line end; empty for none. A part in braces is the
   // host's own name for a file: the Linux host shows it in brackets, DOS has none (ErrorLine).
+  // "@" stands for the directory the case runs in, as its host names it.
   std::string err;
   Files after;  // only the paths that changed or appeared
   int status;
@@ -77,10 +78,15 @@ struct WholeProgramCase {
 };
 
 // The line on standard error as a host tells it, with its line end: host_names for a host that
-// names files otherwise than DOS does.
-inline std::string ErrorLine(const WholeProgramCase& one, bool host_names, const char* line_end) {
+// names files otherwise than DOS does, directory the case's directory in the host's words.
+inline std::string ErrorLine(const WholeProgramCase& one, bool host_names,
+                             const std::string& directory, const char* line_end) {
   if (one.err.empty()) return "";
   std::string line = one.err;
+  for (std::size_t at = line.find('@'); at != std::string::npos;
+       at = line.find('@', at + directory.size())) {
+    line.replace(at, 1, directory);
+  }
   std::size_t open = line.find('{');
   if (open != std::string::npos) {
     std::size_t close = line.find('}', open);
@@ -155,7 +161,7 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
   static const std::string kFatal4 =
       kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting;
   static const std::string kNotRegular =
-      "vxdorcnv: cannot open VXDOORS.DAT: not a regular file (I/O code 5)";
+      "vxdorcnv: cannot open VXDOORS.DAT in @: not a regular file (I/O code 5)";
   static const std::string kClosedConsole =
       "vxdorcnv: cannot write standard output: file not open (I/O code 103)";
   static const char* const kNoLinks = "DOS has no links or FIFOs";
@@ -245,7 +251,7 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        {{"door1/", ""}, {"door1/VXDOORS.DAT", Example()}, {"door1/DORINFO1.DEF", kOld}},
        kExample,
        kFatal1,
-       "vxdorcnv: cannot open VXDOORS.DAT: file not found (I/O code 2)",
+       "vxdorcnv: cannot open VXDOORS.DAT in @: file not found (I/O code 2)",
        {},
        1},
       {"fatal error 1: VXDOORS.DAT is a directory",
