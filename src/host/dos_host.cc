@@ -346,9 +346,9 @@ class DosHost final : public Host {
 
   // "C:\VX\NODE1": the current drive (int 21h 19h), then its directory from the root (47h), in
   // one asm so that the drive waits in BL; every register DOS may touch, as in Int21.
-  bool CurrentDirectory(char* out, std::size_t capacity, std::size_t& out_length) override {
+  std::size_t CurrentDirectory(char* out, std::size_t capacity) override {
     // "C:\", then DOS's at most 64 bytes with their NUL.
-    if (capacity < 3 + 64) return false;
+    if (capacity < 3 + 64) return 0;
     bool carry;
     std::uint32_t ax = 0x1900, bx, cx, dx = 0, si = Offset(out + 3), di;
     asm volatile(
@@ -361,12 +361,11 @@ class DosHost final : public Host {
         : "=@ccc"(carry), "+a"(ax), "=b"(bx), "=c"(cx), "+d"(dx), "+S"(si), "=D"(di)
         :
         : "memory");
-    if (carry) return false;
+    if (carry) return 0;
     out[0] = static_cast<char>('A' + (bx & 0xFF));
     out[1] = ':';
     out[2] = '\\';
-    out_length = 3 + std::strlen(out + 3);
-    return true;
+    return 3 + std::strlen(out + 3);
   }
 
   void WriteErrorLine(const char* text, std::size_t length) override {

@@ -419,11 +419,10 @@ class Posix final : public Host {
     return true;
   }
 
-  bool CurrentDirectory(char* out, std::size_t capacity, std::size_t& out_length) override {
+  std::size_t CurrentDirectory(char* out, std::size_t capacity) override {
     // getcwd wants room for the NUL too; a directory that does not fit is not told.
-    if (capacity == 0 || getcwd(out, capacity) == nullptr) return false;
-    out_length = strlen(out);
-    return true;
+    if (capacity == 0 || getcwd(out, capacity) == nullptr) return 0;
+    return strlen(out);
   }
 
   void WriteErrorLine(const char* text, std::size_t length) override {

@@ -72,8 +72,8 @@ class ErrorLine {
   // straight into the free room; nothing when the host cannot tell it.
   void AddCurrentDirectory() {
     std::size_t at = length_ + sizeof kInDirectory - 1;
-    std::size_t length = 0;
-    if (!host::CurrentHost().CurrentDirectory(bytes_ + at, sizeof bytes_ - at, length)) return;
+    std::size_t length = host::CurrentHost().CurrentDirectory(bytes_ + at, sizeof bytes_ - at);
+    if (length == 0) return;
     std::memcpy(bytes_ + length_, kInDirectory, sizeof kInDirectory - 1);
     length_ = at + length;
   }

@@ -119,11 +119,9 @@ bool FakeHost::HostName(const char* name, std::size_t length, char* out, std::si
   return true;
 }
 
-bool FakeHost::CurrentDirectory(char* out, std::size_t capacity, std::size_t& out_length) {
-  if (current_directory.empty() || current_directory.size() > capacity) return false;
-  current_directory.copy(out, current_directory.size());
-  out_length = current_directory.size();
-  return true;
+std::size_t FakeHost::CurrentDirectory(char* out, std::size_t capacity) {
+  if (current_directory.size() > capacity) return 0;
+  return current_directory.copy(out, current_directory.size());
 }
 
 void FakeHost::WriteErrorLine(const char* text, std::size_t length) {

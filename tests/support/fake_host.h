@@ -76,7 +76,7 @@ class FakeHost final : public host::Host {
   host::Refusal LastRefusal() override { return refusal; }
   bool HostName(const char* name, std::size_t length, char* out, std::size_t capacity,
                 std::size_t& out_length) override;
-  bool CurrentDirectory(char* out, std::size_t capacity, std::size_t& out_length) override;
+  std::size_t CurrentDirectory(char* out, std::size_t capacity) override;
   void WriteErrorLine(const char* text, std::size_t length) override;
   void RemoveUnfinished() override;
   void CatchInterrupts(void (*on_interrupt)()) override { on_interrupt_ = on_interrupt; }
