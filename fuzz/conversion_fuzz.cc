@@ -45,6 +45,9 @@ constexpr std::string_view kClosing[] = {
     "Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.",
 };
 constexpr std::string_view kHalting = "Halting!\a";
+// Status 5, by the kind of the bad word.
+constexpr std::string_view kBadNode = "Bad node number!";
+constexpr std::string_view kUnknownDropFile = "Unknown drop file!";
 // By exit status 1 to 4.
 constexpr std::string_view kFatal[] = {
     "VXDOORS.DAT not found!",
@@ -52,9 +55,9 @@ constexpr std::string_view kFatal[] = {
     "Unable to create DORINFO.DEF!",
     "An error occurred reading VXDOORS.DAT!",
 };
-constexpr std::string_view kSites[] = {"0001:0010", "0001:0011", "0001:0012", "0001:0020",
-                                       "0001:0030", "0001:0040", "0001:0041", "0001:0042",
-                                       "0002:0010", "0002:0020", "0003:0010"};
+constexpr std::string_view kSites[] = {
+    "0001:0010", "0001:0011", "0001:0012", "0001:0020", "0001:0030", "0001:0040", "0001:0041",
+    "0001:0042", "0002:0010", "0002:0011", "0002:0012", "0002:0020", "0003:0010"};
 
 constexpr host::IoCode kFileCodes[] = {
     host::kFileNotFound,   host::kPathNotFound,   host::kTooManyOpenFiles, host::kAccessDenied,
@@ -67,8 +70,8 @@ constexpr host::IoCode kConsoleCodes[] = {host::kDiskWriteError, host::kWriteFau
 std::string_view View(const text::ShortString& text) { return {text.Bytes(), text.Length()}; }
 
 constexpr std::string_view kProgramLines[] = {
-    kUsage[0],   kUsage[1], kUsage[2], kReading,  kWriting,  kClosing[0], kClosing[1],
-    kClosing[2], kFatal[0], kFatal[1], kFatal[2], kFatal[3], kHalting};
+    kUsage[0], kUsage[1], kUsage[2], kReading,  kWriting, kClosing[0], kClosing[1],     kClosing[2],
+    kFatal[0], kFatal[1], kFatal[2], kFatal[3], kHalting, kBadNode,    kUnknownDropFile};
 
 bool IsProgramLine(std::string_view line) {
   for (std::string_view known : kProgramLines) {
@@ -247,6 +250,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (std::string_view line : lines) Require(IsProgramLine(line));
+
+  // A command line that cannot be used is refused before anything else is printed or asked for.
+  if (settings.Bad.kind != run::BadWord::Kind::kNone) {
+    Require(status == 5);
+    Require(lines.size() == 2 && lines[1] == kHalting);
+    Require(lines[0] ==
+            (settings.Bad.kind == run::BadWord::Kind::kNode ? kBadNode : kUnknownDropFile));
+    Require(fake.Count(Request::kOpen) == 0 && fake.Count(Request::kCreate) == 0);
+    Require(!replaced);
+    return 0;
+  }
 
   bool hint_called_for =
       settings.SysopFirstName.Length() == 0 || settings.SysopLastName.Length() == 0 ||

@@ -57,6 +57,20 @@ void AnswerHelpOrVersion(const CommandText& command) {
   EndRun(0);
 }
 
+// Before the usage hint and before any file is opened, so that a command line that cannot be
+// used touches nothing; its first bad word in command order is the one told.
+void RefuseUnusableCommandLine() {
+  const BadWord& bad = settings.Bad;
+  switch (bad.kind) {
+    case BadWord::Kind::kNone:
+      return;
+    case BadWord::Kind::kNode:
+      FailRun(FatalError::kCommandLineUnusable, Reason{Failure::kBadNode, &bad.word});
+    case BadWord::Kind::kFormat:
+      FailRun(FatalError::kCommandLineUnusable, Reason{Failure::kBadFormat, &bad.word});
+  }
+}
+
 void PrintUsageHintIfCalledFor() {
   bool called_for =
       settings.SysopFirstName.Length() == 0 || settings.SysopLastName.Length() == 0 ||
@@ -85,7 +99,12 @@ void RunConversion(const CommandText& command) {
   settings.SysopFirstName.Clear();
   settings.SysopLastName.Clear();
   settings.DropDirectory.Clear();
+  settings.Node = 1;
+  settings.Formats = kFormatDorinfo;
+  settings.LowerCaseNames = false;
+  settings.Bad.kind = BadWord::Kind::kNone;
   ParseSwitches(command, settings);
+  RefuseUnusableCommandLine();
   PrintUsageHintIfCalledFor();
 
   text::NameTextFile(source, kSourceName);

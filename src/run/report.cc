@@ -143,6 +143,17 @@ void TellReason() {
   ShortString no_name;
   const ShortString& name = reason.name != nullptr ? *reason.name : no_name;
   switch (reason.failure) {
+    case Failure::kBadNode:
+    case Failure::kBadFormat:
+      line.Add(reason.failure == Failure::kBadNode ? kNodeTakes : kFormatTakes);
+      if (name.Length() == 0) {
+        line.Add(kNoWord);
+      } else {
+        line.Add(kWordBefore);
+        line.Add(name.Bytes(), name.Length() < kWordShown ? name.Length() : kWordShown);
+        line.Add(kWordAfter);
+      }
+      break;
     case Failure::kOpenSource:
       line.Add(kCannotOpenSource);
       AddCause(line, reason.code, reason.refusal, name);
@@ -238,6 +249,14 @@ void FailRun(FatalError error, const Reason& reason) {
       break;
     case FatalError::kSourceNotRead:
       PrintLine(kSourceNotRead, site::kFatalMessage);
+      break;
+    case FatalError::kCommandLineUnusable:
+      // Each way of being unusable has a message line and a site of its own.
+      if (reason.failure == Failure::kBadNode) {
+        PrintLine(kBadNodeNumber, site::kBadNodeNumber);
+      } else {
+        PrintLine(kUnknownDropFile, site::kUnknownDropFile);
+      }
       break;
   }
   text::WriteText(ConsoleOutput, kHalting);

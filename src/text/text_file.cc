@@ -100,6 +100,10 @@ void HandOver(TextFile& file) {
   SetCount(file, 0);
   host::Transfer put = Os().WriteBlock(file.handle, file.buffer, offered);
   IoCode code = put.code;
+  // A handle refused for writing is, as far as the program can tell, one not open for writing;
+  // so a failed console write never ends the run with status 5, which an unusable command line
+  // ends with.
+  if (code == host::kAccessDenied) code = host::kFileNotOpenForOutput;
   if (code == host::kIoOk && file.kind == host::FileKind::kDisk && put.count < offered) {
     code = host::kDiskWriteError;
   }

@@ -138,19 +138,24 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
   static const std::string kLongLine(300, 'n');
   static const std::string kHelp =
       "Usage: vxdorcnv /P directory /B board name /S sysop name\r\n"
-      "Reads VXDOORS.DAT in the current directory and writes DORINFO1.DEF into the directory.\r\n"
-      "  /P directory    where DORINFO1.DEF goes (default: the current directory)\r\n"
+      "Reads VXDOORS.DAT in the current directory and writes the drop files.\r\n"
+      "  /P directory    where the drop files go (default: the current directory)\r\n"
       "  /B board name   the board's name, up to the next switch\r\n"
       "  /S sysop name   the sysop's first and last name, up to the next switch\r\n"
-      "Exit status: 0 converted, 1 to 4 a fatal error, 255 interrupted; any other number is the\r\n"
-      "I/O code of a failed write to standard output. A failure's cause goes to standard "
-      "error.\r\n";
+      "  /N node         1 to 35 (default 1): DORINFOn.DEF, n = 1-9, then A-Z\r\n"
+      "  /F format ...   DORINFO, DOOR.SYS and/or CHAIN.TXT (default: DORINFO)\r\n"
+      "  /L              lower-case names: dorinfo1.def, door.sys, chain.txt\r\n"
+      "Exit status: 0 converted, 1 to 4 a fatal error, 5 a bad command line, 255\r\n"
+      "interrupted; any other number is the I/O code of a failed write to standard\r\n"
+      "output. A failure's cause goes to standard error.\r\n";
   static const std::string kTail127 = kExample + std::string(127 - kExample.size() - 2, ' ') + " X";
   static const Files kBoard = {{"VXDOORS.DAT", Example()}, {"door1/", ""}};
   static const Files kBoardWithOld = {
       {"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}};
   static const Files kReplaced = {{"door1/DORINFO1.DEF", ExampleDropFile()}};
   static const std::string kTenLines = Example().substr(0, Example().find("\r\n10\r\n") + 2);
+  static const std::string kBadNode = "Bad node number!\r\n" + kHalting;
+  static const std::string kUnknownDropFile = "Unknown drop file!\r\n" + kHalting;
   static const std::string kFatal1 = "VXDOORS.DAT not found!\r\n" + kHalting;
   static const std::string kFatal4 =
       kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting;
@@ -319,15 +324,56 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        "",
        {{"door1/DORINFO1.DEF", DropFileWithLine(7, kLongLine.substr(0, 255))}},
        0},
+      // /N, /F and /L spelled every way the switch rules allow, naming what a run without them
+      // writes.
+      {"/N 1, /F DORINFO and their long spellings write what a run without them writes",
+       kBoardWithOld, kExample + " /NODE 01 /format dorinfo DORINFO /n 1 /Fx DorInfo", kConverted,
+       "", kReplaced, 0},
+      // A command line that cannot be used touches nothing, not even a missing VXDOORS.DAT, and
+      // the first bad word in command order is the one told.
+      {"a bad node number",
+       kBoardWithOld,
+       kExample + " /N 36",
+       kBadNode,
+       "vxdorcnv: /N takes a node number from 1 to 35, not \"36\"",
+       {},
+       5},
+      {"/N as the last word, after a good /N",
+       kBoardWithOld,
+       " /N 2" + kExample + " /N",
+       kBadNode,
+       "vxdorcnv: /N takes a node number from 1 to 35, and was given none",
+       {},
+       5},
+      {"/N takes the switch after it as its word",
+       {},
+       " /N /P door1",
+       kBadNode,
+       "vxdorcnv: /N takes a node number from 1 to 35, not \"/P\"",
+       {},
+       5},
+      {"an unknown drop file before a bad node, its word cut to 20 characters",
+       kBoardWithOld,
+       " /F door.sys chain.txt.and.more.than.twenty /N 0" + kExample,
+       kUnknownDropFile,
+       "vxdorcnv: /F takes DORINFO, DOOR.SYS or CHAIN.TXT, not \"chain.txt.and.more.t\"",
+       {},
+       5},
+      {"/F with no word before the next switch",
+       {},
+       " /F /L /N 99",
+       kUnknownDropFile,
+       "vxdorcnv: /F takes DORINFO, DOOR.SYS or CHAIN.TXT, and was given none",
+       {},
+       5},
       {"the help, with the host's own last lines: Linux",
        {},
        " --help",
        kHelp +
-           "A DOS drive X: in the directory stands for $VXDORCNV_DRIVE_X; quote backslashes, "
-           "e.g.\r\n"
+           "A DOS drive X: in the directory stands for $VXDORCNV_DRIVE_X; quote backslashes\r\n"
+           "for the shell, e.g.\r\n"
            "  VXDORCNV_DRIVE_C=/srv/dos vxdorcnv /P 'C:\\DOORS\\DOOR1' /B My BBS /S Jo Sysop\r\n"
-           "The manual page vxdorcnv(1) lists the I/O codes and what to do about each "
-           "failure.\r\n",
+           "vxdorcnv(1) lists the I/O codes and what to do about each failure.\r\n",
        "",
        {},
        0,
@@ -337,6 +383,7 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        " /?",
        kHelp + "A drive and backslashes in the directory are DOS's own, e.g.\r\n"
                "  VXDORCNV /P C:\\DOORS\\DOOR1 /B My BBS /S Jo Sysop\r\n"
+               "/L changes nothing: DOS names have one letter case.\r\n"
                "VXDORCNV.DOC lists the I/O codes and what to do about each failure.\r\n",
        "",
        {},

@@ -193,6 +193,13 @@ TEST(ConversionTest, FatalErrorsPrintTheirMessageAndEndWithTheirCode) {
        kReading + kWriting + "Unable to create DORINFO.DEF!\r\n" + kHalting,
        3,
        "vxdorcnv: cannot write D\\DORINFO1.DEF: disk full (I/O code 101)\n"},
+      {"a write refused as access denied",
+       {{"VXDOORS.DAT", kDoorFile}},
+       full,
+       {{Request::kWrite, 1, host::kAccessDenied}},
+       kReading + kWriting + "Unable to create DORINFO.DEF!\r\n" + kHalting,
+       3,
+       "vxdorcnv: cannot write D\\DORINFO1.DEF: file not open for writing (I/O code 105)\n"},
       {"security level no number",
        {{"VXDOORS.DAT", level_no_number}},
        full,
@@ -240,16 +247,105 @@ TEST(ConversionTest, FatalErrorsPrintTheirMessageAndEndWithTheirCode) {
   }
 }
 
-// Each code in the words of the README's table, seen through a failed console write.
+// A command line that cannot be used is refused before the usage hint and before any file is
+// asked for, whatever else the command line and the board hold.
+TEST(ConversionTest, RefusesABadCommandLineTouchingNothing) {
+  const std::string bad_node = "Bad node number!\r\n" + kHalting;
+  const std::string unknown = "Unknown drop file!\r\n" + kHalting;
+  const std::string node_takes = "vxdorcnv: /N takes a node number from 1 to 35";
+  const std::string format_takes = "vxdorcnv: /F takes DORINFO, DOOR.SYS or CHAIN.TXT";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string console;
+    std::string errors;
+  } cases[] = {
+      {{"/N", "36"}, bad_node, node_takes + ", not \"36\"\n"},
+      {{"/P", "d", "/N", "0", "/B", "My", "/S", "A", "B"}, bad_node, node_takes + ", not \"0\"\n"},
+      {{"/N", "001"}, bad_node, node_takes + ", not \"001\"\n"},
+      {{"/N", "1a"}, bad_node, node_takes + ", not \"1a\"\n"},
+      {{"/Node", "+1"}, bad_node, node_takes + ", not \"+1\"\n"},
+      {{"/N", "/P", "d"}, bad_node, node_takes + ", not \"/P\"\n"},
+      {{"/N", "2", "/N"}, bad_node, node_takes + ", and was given none\n"},
+      {{"/F"}, unknown, format_takes + ", and was given none\n"},
+      {{"/F", "/L"}, unknown, format_takes + ", and was given none\n"},
+      {{"/F", "DORINFO", "DOOR.SYS", "DOORSYS"}, unknown, format_takes + ", not \"DOORSYS\"\n"},
+      {{"/F", "dorinfo1.def"}, unknown, format_takes + ", not \"dorinfo1.def\"\n"},
+      // The first bad word in command order is told, not the first switch found bad.
+      {{"/F", "x", "/N", "99"}, unknown, format_takes + ", not \"x\"\n"},
+      {{"/N", "99", "/F", "x"}, bad_node, node_takes + ", not \"99\"\n"},
+      {{"/F", "/N", "99"}, unknown, format_takes + ", and was given none\n"},
+      {{"/N", "/F"}, bad_node, node_takes + ", not \"/F\"\n"},
+      // 20 characters of the word at most.
+      {{"/N", std::string(19, '9') + "xy"},
+       bad_node,
+       node_takes + ", not \"" + std::string(19, '9') + "x\"\n"},
+      {{"/F", std::string(255, 'f')},
+       unknown,
+       format_takes + ", not \"" + std::string(20, 'f') + "\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    FakeHost fake = Board();
+    fake.files["D\\DORINFO1.DEF"] = kOldFile;
+    std::map<std::string, std::string> before = fake.files;
+    Outcome outcome = Convert(fake, c.arguments);
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.console, c.console);
+    EXPECT_EQ(outcome.errors, c.errors);
+    EXPECT_EQ(fake.Count(Request::kOpen) + fake.Count(Request::kCreate), 0);
+    EXPECT_EQ(fake.files, before);
+  }
+}
+
+// The lines of an unusable command line fail as any console line does: with the run-time error
+// report at their own sites, and never with status 5, the refusal's own.
+TEST(ConversionTest, AFailedLineOfABadCommandLineIsARunTimeError) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Fault fault;
+    std::string console;
+    int status;
+  } cases[] = {
+      {{"/N", "x"},
+       {Request::kConsoleWrite, 1, host::kAccessDenied},
+       "Runtime error 105 at 0002:0011.\r\n",
+       105},
+      {{"/F", "x"},
+       {Request::kConsoleWrite, 1, host::kWriteFault},
+       "Runtime error 160 at 0002:0012.\r\n",
+       160},
+      {{"/F", "x"},
+       {Request::kConsoleWrite, 2, host::kAccessDenied},
+       "Unknown drop file!\r\nRuntime error 105 at 0002:0020.\r\n",
+       105},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.console);
+    FakeHost fake = Board();
+    fake.faults = {c.fault};
+    Outcome outcome = Convert(fake, c.arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.console, c.console);
+    EXPECT_EQ(outcome.errors,
+              "vxdorcnv: cannot write standard output: " +
+                  std::string(c.status == 105 ? "file not open for writing" : "write fault") +
+                  " (I/O code " + std::to_string(c.status) + ")\n");
+    EXPECT_EQ(fake.Count(Request::kOpen) + fake.Count(Request::kCreate), 0);
+  }
+}
+
+// Each code in the words of the README's table, seen through a failed console write; a write
+// refused as access denied is one to a handle not open for writing, never status 5.
 TEST(ConversionTest, TellsEachCodeInItsOwnWords) {
   struct Case {
     host::IoCode code;
     const char* words;
+    host::IoCode told = code;
   } cases[] = {
       {2, "file not found"},
       {3, "path not found"},
       {4, "too many open files"},
-      {5, "access denied"},
+      {5, "file not open for writing", 105},
       {101, "disk full"},
       {103, "file not open"},
       {104, "file not open for reading"},
@@ -270,9 +366,9 @@ TEST(ConversionTest, TellsEachCodeInItsOwnWords) {
     FakeHost fake = Board();
     fake.faults = {{Request::kConsoleWrite, 1, c.code}};
     Outcome outcome = Convert(fake, {"/P", "d", "/B", "My", "/S", "A", "B"});
-    EXPECT_EQ(outcome.status, c.code);
+    EXPECT_EQ(outcome.status, c.told);
     EXPECT_EQ(outcome.errors, "vxdorcnv: cannot write standard output: " + std::string(c.words) +
-                                  " (I/O code " + std::to_string(c.code) + ")\n");
+                                  " (I/O code " + std::to_string(c.told) + ")\n");
   }
 }
 
