@@ -50,6 +50,8 @@ class DoorFileTest : public support::FakeHostTest {
     WriteDoorInfo(target, settings, fields);
     text::CloseTextFile(target);
     EXPECT_EQ(TakeIoResult(), 0);
+    std::size_t placed = 0;
+    EXPECT_EQ(text::PlaceHeldFiles(placed), 0);
     return fake_.files.at("DORINFO1.DEF");
   }
 };
