@@ -61,14 +61,9 @@ void AnswerHelpOrVersion(const CommandText& command) {
 // used touches nothing; its first bad word in command order is the one told.
 void RefuseUnusableCommandLine() {
   const BadWord& bad = settings.Bad;
-  switch (bad.kind) {
-    case BadWord::Kind::kNone:
-      return;
-    case BadWord::Kind::kNode:
-      FailRun(FatalError::kCommandLineUnusable, Reason{Failure::kBadNode, &bad.word});
-    case BadWord::Kind::kFormat:
-      FailRun(FatalError::kCommandLineUnusable, Reason{Failure::kBadFormat, &bad.word});
-  }
+  if (bad.kind == BadWord::Kind::kNone) return;
+  Failure failure = bad.kind == BadWord::Kind::kNode ? Failure::kBadNode : Failure::kBadFormat;
+  FailRun(FatalError::kCommandLineUnusable, Reason{failure, &bad.word});
 }
 
 void PrintUsageHintIfCalledFor() {

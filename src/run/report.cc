@@ -237,28 +237,33 @@ void EndRun(int status) { EndRun(Ending::kStatus, status, site::kEndOfProcess); 
 void FailRun(FatalError error, const Reason& reason) {
   told = Told::kFatalError;
   fatal_reason = reason;
+  // One line built and printed, not one per error: every byte counts in VXDORCNV.COM.
+  const char* message = kSourceNotFound;
+  ErrorSite where = site::kFatalMessage;
   switch (error) {
     case FatalError::kSourceNotFound:
-      PrintLine(kSourceNotFound, site::kFatalMessage);
       break;
     case FatalError::kSourceNotClosed:
-      PrintLine(kSourceNotClosed, site::kFatalMessage);
+      message = kSourceNotClosed;
       break;
     case FatalError::kTargetNotWritten:
-      PrintLine(kTargetNotWritten, site::kFatalMessage);
+      message = kTargetNotWritten;
       break;
     case FatalError::kSourceNotRead:
-      PrintLine(kSourceNotRead, site::kFatalMessage);
+      message = kSourceNotRead;
       break;
     case FatalError::kCommandLineUnusable:
       // Each way of being unusable has a message line and a site of its own.
       if (reason.failure == Failure::kBadNode) {
-        PrintLine(kBadNodeNumber, site::kBadNodeNumber);
+        message = kBadNodeNumber;
+        where = site::kBadNodeNumber;
       } else {
-        PrintLine(kUnknownDropFile, site::kUnknownDropFile);
+        message = kUnknownDropFile;
+        where = site::kUnknownDropFile;
       }
       break;
   }
+  PrintLine(ShortString(message, std::strlen(message)), where);
   text::WriteText(ConsoleOutput, kHalting);
   text::WriteChar(ConsoleOutput, '\a');
   text::WriteLineEnd(ConsoleOutput);

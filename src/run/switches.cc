@@ -36,18 +36,13 @@ std::uint8_t NodeNumber(const ShortString& word) {
 
 // The format's bit for its name in any letter case; 0 for any other word.
 std::uint8_t FormatBit(const ShortString& word) {
-  struct Name {
-    const char* text;
-    std::uint8_t bit;
-  };
-  static constexpr Name kNames[] = {
-      {"DORINFO", kFormatDorinfo}, {"DOOR.SYS", kFormatDoorSys}, {"CHAIN.TXT", kFormatChainTxt}};
-  ShortString upper = UpperCaseText(word);
-  for (const Name& name : kNames) {
-    std::size_t length = std::strlen(name.text);
-    if (upper.Length() == length && std::memcmp(upper.Bytes(), name.text, length) == 0) {
-      return name.bit;
-    }
+  // In the order of the bits: 1 << n is the bit of name n.
+  static constexpr char kNames[][10] = {"DORINFO", "DOOR.SYS", "CHAIN.TXT"};
+  for (std::size_t n = 0; n < 3; ++n) {
+    // A word holds no NUL, so the name's own ends the comparison.
+    std::size_t i = 0;
+    while (i < word.Length() && UpperCaseChar(word.At(i)) == kNames[n][i]) ++i;
+    if (i == word.Length() && kNames[n][i] == '\0') return static_cast<std::uint8_t>(1u << n);
   }
   return 0;
 }

@@ -46,12 +46,12 @@ inline constexpr const char* kHelpLines[] = {
     "  /P directory    where the drop files go (default: the current directory)",
     "  /B board name   the board's name, up to the next switch",
     "  /S sysop name   the sysop's first and last name, up to the next switch",
-    "  /N node         1 to 35 (default 1): DORINFOn.DEF, n = 1-9, then A-Z",
+    "  /N node         1 to 35: DORINFOn.DEF, n = 1-9, then A-Z (default: 1)",
     "  /F format ...   DORINFO, DOOR.SYS and/or CHAIN.TXT (default: DORINFO)",
-    "  /L              lower-case names: dorinfo1.def, door.sys, chain.txt",
+    "  /L              lower-case file names",
     "Exit status: 0 converted, 1 to 4 a fatal error, 5 a bad command line, 255",
-    "interrupted; any other number is the I/O code of a failed write to standard",
-    "output. A failure's cause goes to standard error.",
+    "interrupted, else the I/O code of a failed write to standard output.",
+    "A failure's cause goes to standard error.",
 };
 inline constexpr char kVersionPrefix[] = "vxdorcnv ";
 

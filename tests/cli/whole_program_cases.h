@@ -142,12 +142,12 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
       "  /P directory    where the drop files go (default: the current directory)\r\n"
       "  /B board name   the board's name, up to the next switch\r\n"
       "  /S sysop name   the sysop's first and last name, up to the next switch\r\n"
-      "  /N node         1 to 35 (default 1): DORINFOn.DEF, n = 1-9, then A-Z\r\n"
+      "  /N node         1 to 35: DORINFOn.DEF, n = 1-9, then A-Z (default: 1)\r\n"
       "  /F format ...   DORINFO, DOOR.SYS and/or CHAIN.TXT (default: DORINFO)\r\n"
-      "  /L              lower-case names: dorinfo1.def, door.sys, chain.txt\r\n"
+      "  /L              lower-case file names\r\n"
       "Exit status: 0 converted, 1 to 4 a fatal error, 5 a bad command line, 255\r\n"
-      "interrupted; any other number is the I/O code of a failed write to standard\r\n"
-      "output. A failure's cause goes to standard error.\r\n";
+      "interrupted, else the I/O code of a failed write to standard output.\r\n"
+      "A failure's cause goes to standard error.\r\n";
   static const std::string kTail127 = kExample + std::string(127 - kExample.size() - 2, ' ') + " X";
   static const Files kBoard = {{"VXDOORS.DAT", Example()}, {"door1/", ""}};
   static const Files kBoardWithOld = {
