@@ -19,7 +19,7 @@ bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
 char SwitchLetter(const ShortString& word) {
   if (word.Length() < 2 || word.At(0) != '/') return 0;
   char letter = UpperCaseChar(word.At(1));
-  return letter != '\0' && std::memchr("PSBNFL", letter, 6) != nullptr ? letter : 0;
+  return std::memchr("PSBNFL", letter, 6) != nullptr ? letter : 0;
 }
 
 // 1 to 35 from one or two decimal digits ("01" too); 0 for any other word.
@@ -113,8 +113,11 @@ void ParseSwitches(const CommandText& command, Settings& settings) {
     } else if (waiting == 'N') {
       // Like /P, whatever the word is.
       std::uint8_t node = NodeNumber(word);
-      if (node == 0) bad = BadWord::Kind::kNode;
-      if (node != 0) settings.Node = node;
+      if (node != 0) {
+        settings.Node = node;
+      } else {
+        bad = BadWord::Kind::kNode;
+      }
     } else if (waiting == 'F') {
       if (word.At(0) == '/') {
         bad = BadWord::Kind::kFormat;
