@@ -105,7 +105,7 @@ def console_code(errno):
     if errno in ("ENXIO", "ENODEV"):
         return 152
     if errno in ("EACCES", "EPERM", "EISDIR"):
-        return 5
+        return 105  # refused as access denied: never 5, which a bad command line ends with
     return 162
 
 
@@ -191,7 +191,7 @@ def errnos_for(call):
         return ["EIO", "EINTR"]
     if name == "write":
         if call.concern == "console":
-            return ["ENOSPC", "EIO", "EPIPE", "EAGAIN", "EINTR"]
+            return ["ENOSPC", "EIO", "EPIPE", "EAGAIN", "EINTR", "EACCES"]
         return ["ENOSPC", "EDQUOT", "EFBIG", "EIO", "EINTR"]
     if name == "close":
         if "O_CREAT" in call.arguments or call.concern == "target":
