@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "door/door_file.h"
+#include "door/dorinfo.h"
 #include "host/host.h"
 #include "host/host_texts.h"
 #include "run/texts.h"
@@ -24,7 +24,7 @@ constexpr int kInterruptStatus = 255;
 
 // The run's program-wide state.
 Settings settings;
-door::DoorFields door_fields;
+door::Caller caller;
 text::TextFile source;
 text::TextFile target;
 
@@ -291,7 +291,7 @@ void RunConversion(const CommandText& command) {
     FailRun(FatalError::kSourceNotFound, Refused(Failure::kOpenSource, code));
   }
   PrintLine(kReading, site::kReading);
-  door::ReadOutcome read = door::ReadDoorFile(source, door_fields);
+  door::ReadOutcome read = door::ReadDoorFile(source, caller);
   switch (read.end) {
     case door::ReadEnd::kComplete:
       break;
@@ -312,7 +312,7 @@ void RunConversion(const CommandText& command) {
     FailRun(FatalError::kTargetNotWritten, Refused(Failure::kCreateTarget, code));
   }
   PrintLine(kWriting, site::kWriting);
-  door::WriteDoorInfo(target, settings, door_fields);
+  door::WriteDorinfo(target, door::DropFacts{settings, caller, 1, {}});
   CloseTextFile(target);
   if (IoCode code = TakeIoResult(); code != host::kIoOk) {
     FailRun(FatalError::kTargetNotWritten, Reason{Failure::kWriteTarget, code});

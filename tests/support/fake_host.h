@@ -51,6 +51,9 @@ class FakeHost final : public host::Host {
   // The lines written to standard error, each ending in "\n".
   std::string error_output;
   int unfinished_removed = 0;
+  // What ReadClock gives, and how often it was asked.
+  host::LocalTime clock = {2026, 3, 7, 21, 5, 9};
+  int clock_reads = 0;
 
   int Count(Request request) const { return counts_[static_cast<int>(request)]; }
   // Files opened or created and not closed.
@@ -75,6 +78,10 @@ class FakeHost final : public host::Host {
   void CatchInterrupts(void (*on_interrupt)()) override { on_interrupt_ = on_interrupt; }
   void BlockInterrupts() override { interrupts_blocked = true; }
   [[noreturn]] void EndProcess(int status) override;
+  host::LocalTime ReadClock() override {
+    ++clock_reads;
+    return clock;
+  }
 
   // Runs body with this host in place; returns the status the process ended with, or -1 when
   // body returned without ending it.
