@@ -215,7 +215,8 @@ IoCode CreateUnique(const char* near, char* path, Handle& handle) {
 
 // The drop file being written under a unique name until it replaces its target.
 struct Replacement {
-  enum class State : std::uint8_t { kFree, kWriting, kRemoved };
+  // kHeld: closed, waiting for PlaceHeldFiles under its unique name.
+  enum class State : std::uint8_t { kFree, kWriting, kHeld, kRemoved };
   State state;
   bool replacing;  // the target existed when the replacement was created
   Handle handle;
@@ -251,8 +252,12 @@ class DosHost final : public Host {
   IoCode CreateReplacement(const char* name, std::size_t length, Handle& handle,
                            FileKind& kind) override {
     refusal_ = Refusal::kNone;
-    Replacement& slot = slot_;
-    if (slot.state != Replacement::State::kFree) return kTooManyOpenFiles;
+    Replacement* free = nullptr;
+    for (Replacement& slot : slots_) {
+      if (slot.state == Replacement::State::kFree) free = &slot;
+    }
+    if (free == nullptr) return kTooManyOpenFiles;
+    Replacement& slot = *free;
     IoCode code = AsciiZ(name, length, slot.target);
     if (code != kIoOk) return code;
     code = RefuseUnreplaceable(slot);
@@ -285,22 +290,56 @@ class DosHost final : public Host {
 
   IoCode Close(Handle handle, bool keep) override {
     if (handle >= 0 && handle <= kLastStandardHandle) return kIoOk;
-    Replacement& slot = slot_;
-    bool ours = slot.state != Replacement::State::kFree && slot.handle == handle;
-    if (!ours) return CloseHandle(handle);
+    Replacement* ours = nullptr;
+    for (Replacement& slot : slots_) {
+      bool open = slot.state == Replacement::State::kWriting ||
+                  slot.state == Replacement::State::kRemoved;
+      if (open && slot.handle == handle) ours = &slot;
+    }
+    if (ours == nullptr) return CloseHandle(handle);
+    Replacement& slot = *ours;
     if (slot.state == Replacement::State::kRemoved) {
       slot.state = Replacement::State::kFree;
       return kFileNotOpen;
     }
-    // From the close to the end of the renames a Ctrl-Break waits, so that it never finds the
-    // drop file half in place or a handle that is no longer ours.
+    // From the close until the file is held or gone a Ctrl-Break waits, so that it never finds
+    // a handle that is no longer ours.
     deferring_ = true;
     IoCode code = CloseHandle(handle);
-    if (code == kIoOk && keep) code = PutInPlace(slot);
-    if (code != kIoOk || !keep) Delete(slot.temporary);
-    slot.state = Replacement::State::kFree;
-    deferring_ = false;
-    if (break_pending_) BreakNow();
+    if (code == kIoOk && keep) {
+      slot.state = Replacement::State::kHeld;
+      held_[held_count_++] = &slot;
+    } else {
+      Delete(slot.temporary);
+      slot.state = Replacement::State::kFree;
+    }
+    EndDeferring();
+    return code;
+  }
+
+  IoCode PlaceHeldFiles(std::size_t& placed) override {
+    refusal_ = Refusal::kNone;
+    placed = 0;
+    IoCode code = kIoOk;
+    // From the first rename to the last a Ctrl-Break waits, so that it never finds some drop
+    // files new and the others old, or one half in place.
+    deferring_ = true;
+    for (std::size_t i = 0; i < held_count_; ++i) {
+      Replacement& slot = *held_[i];
+      if (slot.state != Replacement::State::kHeld) {
+        if (code == kIoOk) code = kFileNotOpen;
+        continue;
+      }
+      if (code == kIoOk) code = PutInPlace(slot);
+      if (code == kIoOk) {
+        ++placed;
+      } else {
+        Delete(slot.temporary);
+      }
+      slot.state = Replacement::State::kFree;
+    }
+    held_count_ = 0;
+    EndDeferring();
     return code;
   }
 
@@ -326,13 +365,18 @@ class DosHost final : public Host {
   }
 
   void RemoveUnfinished() override {
-    Replacement& slot = slot_;
-    if (slot.state != Replacement::State::kWriting) return;
-    // DOS must not keep a handle on a file that is gone: its close would write a directory
-    // entry for it.
-    CloseHandle(slot.handle);
-    Delete(slot.temporary);
-    slot.state = Replacement::State::kRemoved;
+    for (Replacement& slot : slots_) {
+      if (slot.state == Replacement::State::kWriting) {
+        // DOS must not keep a handle on a file that is gone: its close would write a directory
+        // entry for it.
+        CloseHandle(slot.handle);
+        Delete(slot.temporary);
+        slot.state = Replacement::State::kRemoved;
+      } else if (slot.state == Replacement::State::kHeld) {
+        Delete(slot.temporary);
+        slot.state = Replacement::State::kFree;
+      }
+    }
   }
 
   void CatchInterrupts(void (*on_interrupt)()) override {
@@ -446,13 +490,22 @@ class DosHost final : public Host {
     return kIoOk;
   }
 
+  void EndDeferring() {
+    deferring_ = false;
+    if (break_pending_) BreakNow();
+  }
+
   void BreakNow() {
     blocked_ = true;  // a second Ctrl-Break while this one ends the run is the same one
     on_interrupt_();
   }
 
   void (*on_interrupt_)() = nullptr;
-  Replacement slot_ = {};
+  // Static, apart from the object with its table of virtual functions: zero-initialized, they
+  // take no room in the image.
+  static inline Replacement slots_[kMaxHeldFiles] = {};
+  static inline Replacement* held_[kMaxHeldFiles] = {};
+  static inline std::size_t held_count_ = 0;
   Refusal refusal_ = Refusal::kNone;
   FarPointer old_break_ = {};
   FarPointer old_critical_ = {};

@@ -25,6 +25,9 @@ enum class Refusal : std::uint8_t {
   kTooManySpellings,  // more names that differ only in letter case than can be served
 };
 
+// How many files from CreateReplacement may be held unfinished at once.
+inline constexpr std::size_t kMaxHeldFiles = 3;
+
 struct Transfer {
   IoCode code;
   std::size_t count;  // bytes moved, also when code is not kIoOk
@@ -49,16 +52,20 @@ class Host {
   // Names are DOS-style bytes, not NUL-terminated. On failure the handle is left untouched.
   virtual IoCode OpenExisting(const char* name, std::size_t length, Handle& handle) = 0;
   // Opens a file for writing that starts empty. For a disk file the bytes go to a new file that
-  // takes the name only through Close(handle, true); until then an existing file of that name is
-  // untouched, and it is never cut short.
+  // takes the name only through Close(handle, true) and PlaceHeldFiles; until then an existing
+  // file of that name is untouched, and it is never cut short.
   virtual IoCode CreateReplacement(const char* name, std::size_t length, Handle& handle,
                                    FileKind& kind) = 0;
   virtual Transfer ReadBlock(Handle handle, std::uint8_t* buffer, std::size_t capacity) = 0;
   virtual Transfer WriteBlock(Handle handle, const std::uint8_t* bytes, std::size_t count) = 0;
-  // keep: whether a file from CreateReplacement takes its name (true) or is removed. Returns the
-  // failure of closing or of putting the file in place, kFileNotOpen for a file that
+  // keep: whether a file from CreateReplacement is held, closed and unfinished, for
+  // PlaceHeldFiles (true) or removed. Returns the failure of closing, kFileNotOpen for a file that
   // RemoveUnfinished removed; a handle the host did not open (a standard one) is never closed.
   virtual IoCode Close(Handle handle, bool keep) = 0;
+  // Puts every held file in place in the order they were held, interrupts held back from the
+  // first to the last. On a failure placed tells how many took their names before it; the others
+  // are removed, and LastRefusal tells what the host knows of it. Nothing is held afterwards.
+  virtual IoCode PlaceHeldFiles(std::size_t& placed) = 0;
 
   virtual Handle StandardOutput() = 0;
   virtual FileKind KindOf(Handle handle) = 0;
@@ -74,7 +81,8 @@ class Host {
   // reported: there is nowhere left to report to.
   virtual void WriteErrorLine(const char* text, std::size_t length) = 0;
 
-  // Removes every file from CreateReplacement that has not taken its name. Async-signal-safe.
+  // Removes every file from CreateReplacement that has not taken its name, open or held.
+  // Async-signal-safe.
   virtual void RemoveUnfinished() = 0;
   // From now on SIGINT, SIGTERM and SIGHUP call on_interrupt (which must not return); the other
   // signals that would end the process remove the unfinished files and then end it as they would

@@ -234,6 +234,7 @@ constexpr std::size_t kMaxSpellings = 8;
 // A free slot is all zero.
 struct Replacement {
   bool open;
+  bool held;      // closed, its new files waiting for PlaceHeldFiles
   Handle handle;  // the target's descriptor, while open
   std::size_t count;
   NewFile files[kMaxSpellings];
@@ -359,16 +360,36 @@ class Posix final : public Host {
       if (code == kIoOk) code = closed;
     }
     bool removed = slot->files[0].state == kRemoved;
-    if (removed) {
-      code = kFileNotOpen;
-    } else if (code == kIoOk && keep) {
-      code = RenameNewFiles(*slot);
-    } else {
-      RemoveNewFiles(*slot);
-    }
-    for (std::size_t i = 0; i < slot->count; ++i) slot->files[i].state = kUnused;
-    slot->count = 0;
     slot->open = false;
+    if (code == kIoOk && keep && !removed) {
+      slot->held = true;
+      held_[held_count_++] = slot;
+      return kIoOk;
+    }
+    if (!removed) RemoveNewFiles(*slot);
+    Free(*slot);
+    return removed ? kFileNotOpen : code;
+  }
+
+  IoCode PlaceHeldFiles(std::size_t& placed) override {
+    refusal_ = Refusal::kNone;
+    placed = 0;
+    IoCode code = kIoOk;
+    // Held back from the first rename to the last, so that an interrupt never ends the run with
+    // some drop files new and the others old.
+    HeldBack held(caught_);
+    for (std::size_t i = 0; i < held_count_; ++i) {
+      Replacement& slot = *held_[i];
+      if (code == kIoOk && slot.files[0].state != kRemoved) {
+        code = RenameNewFiles(slot);
+        if (code == kIoOk) ++placed;
+      } else {
+        if (code == kIoOk) code = kFileNotOpen;
+        RemoveNewFiles(slot);
+      }
+      Free(slot);
+    }
+    held_count_ = 0;
     return code;
   }
 
@@ -722,9 +743,15 @@ class Posix final : public Host {
 
   Replacement* FreeReplacement() {
     for (Replacement& slot : replacements_) {
-      if (!slot.open) return &slot;
+      if (!slot.open && !slot.held) return &slot;
     }
     return nullptr;
+  }
+  static void Free(Replacement& slot) {
+    for (std::size_t i = 0; i < slot.count; ++i) slot.files[i].state = kUnused;
+    slot.count = 0;
+    slot.open = false;
+    slot.held = false;
   }
   Replacement* ReplacementOf(Handle handle) {
     for (Replacement& slot : replacements_) {
@@ -738,7 +765,9 @@ class Posix final : public Host {
   // Static, apart from the object with its table of virtual functions: zero-initialized, they
   // take no room in the executable, and only the pages a run uses are ever touched.
   static inline Reading reading_[4] = {};
-  static inline Replacement replacements_[2] = {};
+  static inline Replacement replacements_[kMaxHeldFiles] = {};
+  static inline Replacement* held_[kMaxHeldFiles] = {};
+  static inline std::size_t held_count_ = 0;
   sigset_t caught_ = {};
   Refusal refusal_ = Refusal::kNone;
 };

@@ -317,6 +317,10 @@ void RunConversion(const CommandText& command) {
   if (IoCode code = TakeIoResult(); code != host::kIoOk) {
     FailRun(FatalError::kTargetNotWritten, Reason{Failure::kWriteTarget, code});
   }
+  std::size_t placed = 0;
+  if (IoCode code = text::PlaceHeldFiles(placed); code != host::kIoOk) {
+    FailRun(FatalError::kTargetNotWritten, Refused(Failure::kWriteTarget, code));
+  }
 
   PrintLine(kFinished, site::kFinished);
   PrintLine(kCredit, site::kCredit);

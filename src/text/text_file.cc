@@ -358,6 +358,8 @@ void WriteTextLine(TextFile& file, const ShortString& text) {
   if (MayWrite(file) && PutBytes(file, text.Bytes(), text.Length())) PutLineEnd(file);
 }
 
+IoCode PlaceHeldFiles(std::size_t& placed) { return Os().PlaceHeldFiles(placed); }
+
 void RemoveUnfinishedFiles() { Os().RemoveUnfinished(); }
 
 void AbandonFilesOnInterrupt() {

@@ -40,9 +40,15 @@ void OpenConsoleOutput();
 
 void NameTextFile(TextFile& file, const ShortString& name);
 void OpenForReading(TextFile& file);
-// An existing file of the name is replaced only when CloseTextFile finds every write succeeded.
+// An existing file of the name is replaced only when CloseTextFile finds every write succeeded
+// and PlaceHeldFiles then puts it in place.
 void CreateForWriting(TextFile& file);
+// A disk file being written is held, closed, for PlaceHeldFiles when every write succeeded, and
+// removed otherwise.
 void CloseTextFile(TextFile& file);
+// Puts every file that CloseTextFile held in place, in the order they were closed. On a failure
+// placed tells how many took their names before it; the rest are removed, their old files kept.
+IoCode PlaceHeldFiles(std::size_t& placed);
 
 // Up to the next CR or the end, at most 255 bytes; the CR is not consumed.
 ShortString ReadText(TextFile& file);

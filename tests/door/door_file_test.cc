@@ -50,6 +50,8 @@ class DoorFileTest : public support::FakeHostTest {
     WriteDorinfo(target, DropFacts{settings, fields, 1, {}});
     text::CloseTextFile(target);
     EXPECT_EQ(TakeIoResult(), 0);
+    std::size_t placed = 0;
+    EXPECT_EQ(text::PlaceHeldFiles(placed), 0);
     return fake_.files.at("DORINFO1.DEF");
   }
 

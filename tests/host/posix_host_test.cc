@@ -68,7 +68,16 @@ class PosixHostTest : public testing::Test {
     return path;
   }
 
-  // Creates name through the host, writes bytes and closes with keep.
+  // Closes a file from CreateReplacement for keeping and puts it in place.
+  static IoCode CloseAndPlace(Handle handle) {
+    IoCode code = PosixHost().Close(handle, true);
+    std::size_t placed = 0;
+    IoCode placing = PosixHost().PlaceHeldFiles(placed);
+    EXPECT_EQ(placed, code == kIoOk && placing == kIoOk ? 1u : 0u);
+    return code != kIoOk ? code : placing;
+  }
+
+  // Creates name through the host, writes bytes and closes with keep, putting it in place.
   static IoCode Replace(const std::string& name, const std::string& bytes, bool keep) {
     Handle handle = kNoHandle;
     FileKind kind = FileKind::kDevice;
@@ -79,7 +88,7 @@ class PosixHostTest : public testing::Test {
         handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     EXPECT_EQ(put.code, kIoOk);
     EXPECT_EQ(put.count, bytes.size());
-    return PosixHost().Close(handle, keep);
+    return keep ? CloseAndPlace(handle) : PosixHost().Close(handle, false);
   }
 
   std::string root_;
@@ -359,7 +368,7 @@ TEST_F(PosixHostTest, AFailedRenameLeavesNoNewFileAndTheTargetOld) {
   ASSERT_EQ(unlink("dorinfo1.def"), 0);
   MakeDirectory("dorinfo1.def");
   WriteFile("dorinfo1.def/x", "");
-  EXPECT_EQ(PosixHost().Close(handle, true), kAccessDenied);
+  EXPECT_EQ(CloseAndPlace(handle), kAccessDenied);
   EXPECT_EQ(ReadFile("DORINFO1.DEF"), "old");
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"DORINFO1.DEF", "dorinfo1.def"}));
 }
@@ -384,6 +393,44 @@ TEST_F(PosixHostTest, RefusesAnExistingTargetTheUserMayNotWrite) {
   EXPECT_EQ(Entries("."), std::vector<std::string>{"DORINFO1.DEF"});
 }
 
+// Several drop files are written one after the other and take their names only together.
+TEST_F(PosixHostTest, HeldFilesTakeTheirNamesOnlyWhenPlaced) {
+  WriteFile("A.DEF", "old a");
+  WriteFile("B.DEF", "old b");
+  const char* names[] = {"A.DEF", "B.DEF", "C.DEF"};
+  for (const char* name : names) {
+    Handle handle = kNoHandle;
+    FileKind kind;
+    ASSERT_EQ(PosixHost().CreateReplacement(name, 5, handle, kind), kIoOk);
+    ASSERT_EQ(PosixHost().WriteBlock(handle, reinterpret_cast<const std::uint8_t*>(name), 1).count,
+              1u);
+    ASSERT_EQ(PosixHost().Close(handle, true), kIoOk);
+  }
+  EXPECT_EQ(ReadFile("A.DEF"), "old a");
+  EXPECT_EQ(ReadFile("B.DEF"), "old b");
+  EXPECT_EQ(access("C.DEF", F_OK), -1);
+  // A fourth is refused while three are held.
+  Handle handle = kNoHandle;
+  FileKind kind;
+  EXPECT_EQ(PosixHost().CreateReplacement("D.DEF", 5, handle, kind), kTooManyOpenFiles);
+  std::size_t placed = 0;
+  EXPECT_EQ(PosixHost().PlaceHeldFiles(placed), kIoOk);
+  EXPECT_EQ(placed, 3u);
+  EXPECT_EQ(ReadFile("A.DEF"), "A");
+  EXPECT_EQ(ReadFile("B.DEF"), "B");
+  EXPECT_EQ(ReadFile("C.DEF"), "C");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"A.DEF", "B.DEF", "C.DEF"}));
+
+  // Removing the unfinished files takes the held ones too.
+  ASSERT_EQ(PosixHost().CreateReplacement("A.DEF", 5, handle, kind), kIoOk);
+  ASSERT_EQ(PosixHost().Close(handle, true), kIoOk);
+  PosixHost().RemoveUnfinished();
+  EXPECT_EQ(PosixHost().PlaceHeldFiles(placed), kFileNotOpen);
+  EXPECT_EQ(placed, 0u);
+  EXPECT_EQ(ReadFile("A.DEF"), "A");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"A.DEF", "B.DEF", "C.DEF"}));
+}
+
 TEST_F(PosixHostTest, RemovesTheUnfinishedFiles) {
   WriteFile("DORINFO1.DEF", "old");
   WriteFile("dorinfo1.def", "old");
@@ -394,7 +441,7 @@ TEST_F(PosixHostTest, RemovesTheUnfinishedFiles) {
   PosixHost().RemoveUnfinished();
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"DORINFO1.DEF", "dorinfo1.def"}));
   // Its handle still closes, but the file is gone and cannot take its name.
-  EXPECT_EQ(PosixHost().Close(handle, true), kFileNotOpen);
+  EXPECT_EQ(CloseAndPlace(handle), kFileNotOpen);
   EXPECT_EQ(ReadFile("DORINFO1.DEF"), "old");
   EXPECT_EQ(ReadFile("dorinfo1.def"), "old");
   EXPECT_EQ(Entries(".").size(), 2u);

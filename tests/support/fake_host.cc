@@ -83,8 +83,26 @@ host::IoCode FakeHost::Close(host::Handle handle, bool keep) {
   // A failed close is reported for every file, read, device or disk; what to make of it is the
   // caller's business.
   if (fault != nullptr) return fault->code;
-  if (keep && file.writing && !file.device) files[file.name] = file.pending;
+  if (keep && file.writing && !file.device) held_.emplace_back(file.name, file.pending);
   return host::kIoOk;
+}
+
+host::IoCode FakeHost::PlaceHeldFiles(std::size_t& placed) {
+  placed = 0;
+  host::IoCode code = host::kIoOk;
+  // Each placing is a request of its own, so that a sweep can fail or interrupt any of them.
+  while (!held_.empty()) {
+    const Fault* fault = Due(Request::kPlace);
+    if (fault != nullptr) {
+      code = fault->code;
+      break;
+    }
+    files[held_.front().first] = held_.front().second;
+    held_.erase(held_.begin());
+    ++placed;
+  }
+  held_.clear();
+  return code;
 }
 
 host::FileKind FakeHost::KindOf(host::Handle handle) {
@@ -113,6 +131,8 @@ void FakeHost::RemoveUnfinished() {
       ++unfinished_removed;
     }
   }
+  unfinished_removed += static_cast<int>(held_.size());
+  held_.clear();
 }
 
 void FakeHost::EndProcess(int status) {

@@ -12,7 +12,8 @@
 
 namespace support {
 
-enum class Request { kOpen, kCreate, kRead, kWrite, kConsoleWrite, kClose };
+// kPlace: one held file put in place by PlaceHeldFiles.
+enum class Request { kOpen, kCreate, kRead, kWrite, kConsoleWrite, kClose, kPlace };
 
 // Makes the occurrence-th request of its kind (from 1) fail with code; a write may first take
 // `taken` bytes of its block. With interrupt, the request is interrupted instead, as a signal
@@ -58,6 +59,8 @@ class FakeHost final : public host::Host {
   int Count(Request request) const { return counts_[static_cast<int>(request)]; }
   // Files opened or created and not closed.
   std::size_t OpenHandles() const { return open_.size(); }
+  // Files closed for keeping that PlaceHeldFiles has not yet put in place.
+  std::size_t HeldFiles() const { return held_.size(); }
 
   bool HoldStandardHandles() override { return true; }
   host::IoCode OpenExisting(const char* name, std::size_t length, host::Handle& handle) override;
@@ -68,6 +71,7 @@ class FakeHost final : public host::Host {
   host::Transfer WriteBlock(host::Handle handle, const std::uint8_t* bytes,
                             std::size_t count) override;
   host::IoCode Close(host::Handle handle, bool keep) override;
+  host::IoCode PlaceHeldFiles(std::size_t& placed) override;
   host::Handle StandardOutput() override { return kStandardOutput; }
   host::FileKind KindOf(host::Handle handle) override;
   host::Refusal LastRefusal() override { return refusal; }
@@ -113,8 +117,10 @@ class FakeHost final : public host::Host {
   // The code of a fault due now, or kIoOk; counts the request.
   const Fault* Due(Request request);
 
-  int counts_[6] = {};
+  int counts_[7] = {};
   std::map<host::Handle, OpenFile> open_;
+  // Name and bytes, in the order they were held.
+  std::vector<std::pair<std::string, std::string>> held_;
   host::Handle next_handle_ = 5;
   std::size_t next_read_size_ = 0;
   void (*on_interrupt_)() = nullptr;

@@ -27,6 +27,12 @@ class TextFileTest : public support::FakeHostTest {
     return file;
   }
 
+  // Puts the held files in place; how many took their names.
+  static std::size_t Place() {
+    std::size_t placed = 0;
+    EXPECT_EQ(PlaceHeldFiles(placed), 0);
+    return placed;
+  }
   TextFile Create(const std::string& name = "OUT.DEF") {
     TextFile file;
     NameTextFile(file, ShortString(name.data(), name.size()));
@@ -187,6 +193,9 @@ TEST_F(TextFileTest, CloseRules) {
   SetIoResult(7);
   CloseTextFile(out);
   EXPECT_EQ(TakeIoResult(), 7);
+  // Held, not yet in place: the old file, if any, is what a reader finds until it is placed.
+  EXPECT_EQ(fake_.files.count("OUT.DEF"), 0u);
+  EXPECT_EQ(Place(), 1u);
   EXPECT_EQ(fake_.files.at("OUT.DEF"), "abc");
   CloseTextFile(out);
   EXPECT_EQ(TakeIoResult(), host::kFileNotOpen);
@@ -228,6 +237,7 @@ TEST_F(TextFileTest, WritesNumbersInPlainDecimal) {
   }
   CloseTextFile(out);
   EXPECT_EQ(TakeIoResult(), 0);
+  EXPECT_EQ(Place(), 1u);
   EXPECT_EQ(fake_.files.at("OUT.DEF"), "0|-32768|123|-1|2147483647|-2147483648|");
 }
 
@@ -248,6 +258,7 @@ TEST_F(TextFileTest, DiskFilesGetBlocksOf128AndDevicesEachLine) {
   }
   EXPECT_EQ(disk_blocks, (std::vector<std::size_t>{128, 128, 44}));
   EXPECT_EQ(device_blocks, std::vector<std::size_t>(25, 12));
+  EXPECT_EQ(Place(), 1u);
   EXPECT_EQ(fake_.files.at("DISK").size(), 300u);
   EXPECT_EQ(fake_.device_output.at("PRN").size(), 300u);
 }
