@@ -20,11 +20,11 @@ struct BoardSettings {
 
 // The caller as VXDOORS.DAT tells it, each line as read.
 struct Caller {
-  ShortString FullName;     // line 2
-  ShortString FirstName;    // line 4
-  ShortString Speed;        // line 5
-  ShortString Port;         // line 6
-  ShortString MinutesLeft;  // line 7, a text: an empty line would shift the lines after it
+  ShortString FullName;            // line 2
+  ShortString FirstName;           // line 4
+  ShortString Speed;               // line 5
+  ShortString Port;                // line 6
+  ShortString MinutesLeft;         // line 7, a text: an empty line would shift the lines after it
   std::int16_t SecurityLevel = 0;  // line 11, its number's low 16 bits
 };
 

@@ -15,45 +15,48 @@ namespace door {
 struct DropFacts {
   const BoardSettings& board;
   const Caller& caller;
-  std::uint8_t node;     // 1 to 35
-  host::LocalTime now;   // the run's; read only by the formats that carry it
+  std::uint8_t node;    // 1 to 35
+  host::LocalTime now;  // the run's; read only by the formats that carry it
 };
 
-// The fields of a layout, each written in braces in its source: "{name}". In a compiled layout
-// a field is its code, a byte below 0x20 that no literal text uses; LF ends a line.
+// The codes of a compiled layout: bytes below 0x20, which no literal text uses, LF excepted,
+// which ends a line. In a layout's source each is written in braces: "{name}".
 enum class Field : std::uint8_t {
-  kBoardName = 1,    // {board}: BbsName
-  kSysopFirstName,   // {sysop-first}
-  kSysopLastName,    // {sysop-last}
-  kSysop,            // {sysop}: the first name, a blank and the last (the first alone without)
-  kName,             // {name}: line 2 as read
-  kLastName,         // {last-name}: line 2 upper-cased, from its first blank
-  kFirstName,        // {first-name}: line 4 as read
-  kSpeed,            // {speed}: line 5 as read
-  kPort,             // {port}: line 6 as read
-  kPortOr0 = 11,     // {port-or-0}: "0" for a local caller, else the port
-  kRate,             // {rate}: the line rate a door's libraries accept
-  kRateOrKb,         // {rate-or-KB}: "KB" for a local caller, else the rate
-  kRemote,           // {remote}: "0" for a local caller, else "1"
-  kMinutesText,      // {minutes-text}: line 7, one or two characters right-aligned in three
-  kMinutes,          // {minutes}: line 7's number held to 0..546
-  kSeconds,          // {seconds}: those minutes times 60
-  kLevel,            // {level}
-  kNode,             // {node}
-  kDate,             // {date}: mm/dd/yy
-  kTime,             // {time}: HH:MM, 24-hour
-  kDaySeconds,       // {day-seconds}: seconds after midnight
-  kCut,              // {N}, digits: the line is cut to N characters; the next byte is N
+  kCut = 1,      // {N}, digits: the line is cut to N characters; the next byte is N
+  kLocal,        // {local=text}: for a local caller, text in place of what follows it
+  kEndLocal,     //   (ends the text of kLocal)
+  kSysop,        // {sysop}: the first name, a blank and the last (the first alone without)
+  kLastName,     // {last-name}: line 2 upper-cased, from its first blank
+  kMinutesText,  // {minutes-text}: line 7, one or two characters right-aligned in three
+  // Texts as they stand.
+  kBoardName = 11,  // {board}: BbsName
+  kSysopFirstName,  // {sysop-first}
+  kSysopLastName,   // {sysop-last}
+  kName,            // {name}: line 2 as read
+  kFirstName,       // {first-name}: line 4 as read
+  kSpeed,           // {speed}: line 5 as read
+  kPort,            // {port}: line 6 as read
+  // Numbers in decimal.
+  kRate,        // {rate}: the line rate a door's libraries accept
+  kMinutes,     // {minutes}: line 7's number held to 0..546
+  kSeconds,     // {seconds}: those minutes times 60
+  kLevel,       // {level}
+  kNode,        // {node}
+  kDaySeconds,  // {day-seconds}: the clock's seconds after midnight
+  // Two digits each, from the clock.
+  kMonth,   // {mm}
+  kDay,     // {dd}
+  kYear,    // {yy}
+  kHour,    // {hh}: 24-hour
+  kMinute,  // {min}
 };
 
 // 546 minutes are 32,760 seconds: doors read the seconds as signed 16-bit values.
 inline constexpr std::int32_t kMostMinutes = 546;
 
-// Appends the text that field gives for facts to line, as much as fits. kCut gives nothing.
-void AppendField(ShortString& line, Field field, const DropFacts& facts);
-
 // Writes the compiled layout's lines, each cut to cut characters (or its own {N}), a caller's
-// LF written as a blank, CR LF after each. Tests nothing: a failed write stays pending.
+// LF written as a blank, CR LF after each. A local caller is one whose port reads 0. Tests
+// nothing: a failed write stays pending.
 void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
                  const DropFacts& facts);
 
@@ -68,17 +71,27 @@ struct FieldName {
   Field field;
 };
 inline constexpr FieldName kFieldNames[] = {
-    {"board", Field::kBoardName},      {"sysop-first", Field::kSysopFirstName},
-    {"sysop-last", Field::kSysopLastName}, {"sysop", Field::kSysop},
-    {"name", Field::kName},            {"last-name", Field::kLastName},
-    {"first-name", Field::kFirstName}, {"speed", Field::kSpeed},
-    {"port", Field::kPort},            {"port-or-0", Field::kPortOr0},
-    {"rate", Field::kRate},            {"rate-or-KB", Field::kRateOrKb},
-    {"remote", Field::kRemote},        {"minutes-text", Field::kMinutesText},
-    {"minutes", Field::kMinutes},      {"seconds", Field::kSeconds},
-    {"level", Field::kLevel},          {"node", Field::kNode},
-    {"date", Field::kDate},            {"time", Field::kTime},
+    {"sysop", Field::kSysop},
+    {"last-name", Field::kLastName},
+    {"minutes-text", Field::kMinutesText},
+    {"board", Field::kBoardName},
+    {"sysop-first", Field::kSysopFirstName},
+    {"sysop-last", Field::kSysopLastName},
+    {"name", Field::kName},
+    {"first-name", Field::kFirstName},
+    {"speed", Field::kSpeed},
+    {"port", Field::kPort},
+    {"rate", Field::kRate},
+    {"minutes", Field::kMinutes},
+    {"seconds", Field::kSeconds},
+    {"level", Field::kLevel},
+    {"node", Field::kNode},
     {"day-seconds", Field::kDaySeconds},
+    {"mm", Field::kMonth},
+    {"dd", Field::kDay},
+    {"yy", Field::kYear},
+    {"hh", Field::kHour},
+    {"min", Field::kMinute},
 };
 
 // Not constexpr: reaching it stops the compilation of a layout with a name it does not know.
@@ -92,6 +105,16 @@ consteval bool IsName(const char* source, std::size_t from, std::size_t to, cons
   return name[i] == '\0';
 }
 
+inline constexpr std::size_t kLocalPrefix = 6;  // "local="
+
+consteval bool IsLocal(const char* source, std::size_t from) {
+  const char* prefix = "local=";
+  for (std::size_t i = 0; i < kLocalPrefix; ++i) {
+    if (source[from + i] != prefix[i]) return false;
+  }
+  return true;
+}
+
 template <std::size_t N>
 struct Compiled {
   char bytes[N];
@@ -102,10 +125,16 @@ template <std::size_t N>
 consteval std::size_t CompiledSize(const char (&source)[N]) {
   std::size_t size = 1;
   for (std::size_t i = 0; i + 1 < N; ++i) {
-    if (source[i] == '{') {
-      bool cut = source[i + 1] >= '0' && source[i + 1] <= '9';
-      while (source[i] != '}') ++i;
-      size += cut ? 2 : 1;
+    if (source[i] != '{') {
+      ++size;
+      continue;
+    }
+    std::size_t from = i + 1;
+    while (source[i] != '}') ++i;
+    if (source[from] >= '0' && source[from] <= '9') {
+      size += 2;
+    } else if (IsLocal(source, from)) {
+      size += i - from - kLocalPrefix + 2;  // its text between two codes
     } else {
       ++size;
     }
@@ -128,9 +157,16 @@ consteval Compiled<Size> Compile(const char (&source)[N]) {
     i = to;
     if (source[from] >= '0' && source[from] <= '9') {
       unsigned cut = 0;
-      for (std::size_t d = from; d < to; ++d) cut = cut * 10 + static_cast<unsigned>(source[d] - '0');
+      for (std::size_t d = from; d < to; ++d)
+        cut = cut * 10 + static_cast<unsigned>(source[d] - '0');
       out.bytes[at++] = static_cast<char>(Field::kCut);
       out.bytes[at++] = static_cast<char>(cut);
+      continue;
+    }
+    if (IsLocal(source, from)) {
+      out.bytes[at++] = static_cast<char>(Field::kLocal);
+      for (std::size_t c = from + kLocalPrefix; c < to; ++c) out.bytes[at++] = source[c];
+      out.bytes[at++] = static_cast<char>(Field::kEndLocal);
       continue;
     }
     bool known = false;

@@ -17,12 +17,10 @@ LocalTime ReadPosixClock() {
   }
   // A leap second reads as the second before it: doors know only 0 to 59.
   int second = parts.tm_sec > 59 ? 59 : parts.tm_sec;
-  return {static_cast<std::uint16_t>(parts.tm_year + 1900),
-          static_cast<std::uint8_t>(parts.tm_mon + 1),
-          static_cast<std::uint8_t>(parts.tm_mday),
-          static_cast<std::uint8_t>(parts.tm_hour),
-          static_cast<std::uint8_t>(parts.tm_min),
-          static_cast<std::uint8_t>(second)};
+  return {
+      static_cast<std::uint16_t>(parts.tm_year + 1900), static_cast<std::uint8_t>(parts.tm_mon + 1),
+      static_cast<std::uint8_t>(parts.tm_mday),         static_cast<std::uint8_t>(parts.tm_hour),
+      static_cast<std::uint8_t>(parts.tm_min),          static_cast<std::uint8_t>(second)};
 }
 
 }  // namespace host

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "door/chain_txt.h"
+#include "door/door_sys.h"
 #include "door/dorinfo.h"
 #include "host/host.h"
 #include "host/host_texts.h"
@@ -174,6 +176,9 @@ void TellReason() {
     case Failure::kEndsBeforeLevel:
       line.Add(kEndsBeforeLevel);
       break;
+    case Failure::kMinutesNotANumber:
+      line.Add(kMinutesNotANumber);
+      break;
     case Failure::kCreateTarget:
     case Failure::kWriteTarget:
       line.Add(reason.failure == Failure::kCreateTarget ? kCannotCreate : kCannotWrite);
@@ -267,6 +272,72 @@ Reason Refused(Failure failure, IoCode code) {
   return Reason{failure, code, host::CurrentHost().LastRefusal()};
 }
 
+// The drop files in the order they are made.
+struct DropFormat {
+  std::uint8_t bit;
+  const char* name;  // upper case
+  ErrorSite site;    // of its progress line
+  void (*write)(text::TextFile& target, const door::DropFacts& facts);
+};
+constexpr DropFormat kDropFormats[] = {
+    {kFormatDorinfo, kDorinfoName, site::kWriting, door::WriteDorinfo},
+    {kFormatDoorSys, kDoorSysName, site::kWritingDoorSys, door::WriteDoorSys},
+    {kFormatChainTxt, kChainTxtName, site::kWritingChainTxt, door::WriteChainTxt},
+};
+
+// The drop file's name, in lower case with /L but for DORINFO's node letter: a door kit's Linux
+// search looks for dorinfoA.def.
+ShortString DropFileName(const DropFormat& format, bool lower_case) {
+  ShortString name(format.name, std::strlen(format.name));
+  for (std::size_t i = 0; lower_case && i < name.Length(); ++i) {
+    char c = name.At(i);
+    if (c >= 'A' && c <= 'Z') name.Set(i, static_cast<char>(c - 'A' + 'a'));
+  }
+  if (format.bit == kFormatDorinfo) {
+    std::uint8_t node = settings.Node;
+    name.Set(kDorinfoNodeAt, static_cast<char>(node < 10 ? '0' + node : 'A' + node - 10));
+  }
+  return name;
+}
+
+void NameDropFile(const DropFormat& format) {
+  text::NameTextFile(target, text::JoinText(settings.DropDirectory,
+                                            DropFileName(format, settings.LowerCaseNames)));
+}
+
+// Each asked-for file is created, written and closed, held unfinished, before the next is
+// created: one handle at a time, as FILES= allows. Only then do they all take their names, so
+// that a run that fails before leaves every old file and no new one.
+void WriteDropFiles(const host::LocalTime& now) {
+  door::DropFacts facts{settings, caller, settings.Node, now};
+  for (const DropFormat& format : kDropFormats) {
+    if ((settings.Formats & format.bit) == 0) continue;
+    NameDropFile(format);
+    text::CreateForWriting(target);
+    if (IoCode code = TakeIoResult(); code != host::kIoOk) {
+      FailRun(FatalError::kTargetNotWritten, Refused(Failure::kCreateTarget, code));
+    }
+    PrintLine(text::JoinText(kWriting, DropFileName(format, false)), format.site);
+    format.write(target, facts);
+    CloseTextFile(target);
+    if (IoCode code = TakeIoResult(); code != host::kIoOk) {
+      FailRun(FatalError::kTargetNotWritten, Reason{Failure::kWriteTarget, code});
+    }
+  }
+  std::size_t placed = 0;
+  if (IoCode code = text::PlaceHeldFiles(placed); code != host::kIoOk) {
+    // The reason names the file that failed: the one after those placed.
+    for (const DropFormat& format : kDropFormats) {
+      if ((settings.Formats & format.bit) == 0) continue;
+      if (placed-- == 0) {
+        NameDropFile(format);
+        break;
+      }
+    }
+    FailRun(FatalError::kTargetNotWritten, Refused(Failure::kWriteTarget, code));
+  }
+}
+
 }  // namespace
 
 void RunConversion(const CommandText& command) {
@@ -280,12 +351,13 @@ void RunConversion(const CommandText& command) {
   settings.SysopFirstName.Clear();
   settings.SysopLastName.Clear();
   settings.DropDirectory.Clear();
+  settings.Node = 1;
+  settings.Formats = kFormatDorinfo;
+  settings.LowerCaseNames = false;
   ParseSwitches(command, settings);
   PrintUsageHintIfCalledFor();
 
   text::NameTextFile(source, kSourceName);
-  text::NameTextFile(target, text::JoinText(settings.DropDirectory, kTargetName));
-
   text::OpenForReading(source);
   if (IoCode code = TakeIoResult(); code != host::kIoOk) {
     FailRun(FatalError::kSourceNotFound, Refused(Failure::kOpenSource, code));
@@ -302,25 +374,17 @@ void RunConversion(const CommandText& command) {
     case door::ReadEnd::kEndsBeforeLevel:
       FailRun(FatalError::kSourceNotRead, Reason{Failure::kEndsBeforeLevel});
   }
+  // DORINFO takes line 7 as text; the others need its number, and the clock.
+  bool timed = (settings.Formats & (kFormatDoorSys | kFormatChainTxt)) != 0;
+  std::int32_t minutes = 0;
+  if (timed && !text::NumberOfLine(caller.MinutesLeft, minutes)) {
+    FailRun(FatalError::kSourceNotRead, Reason{Failure::kMinutesNotANumber});
+  }
   CloseTextFile(source);
   if (IoCode code = TakeIoResult(); code != host::kIoOk) {
     FailRun(FatalError::kSourceNotClosed, Reason{Failure::kCloseSource, code});
   }
-
-  text::CreateForWriting(target);
-  if (IoCode code = TakeIoResult(); code != host::kIoOk) {
-    FailRun(FatalError::kTargetNotWritten, Refused(Failure::kCreateTarget, code));
-  }
-  PrintLine(kWriting, site::kWriting);
-  door::WriteDorinfo(target, door::DropFacts{settings, caller, 1, {}});
-  CloseTextFile(target);
-  if (IoCode code = TakeIoResult(); code != host::kIoOk) {
-    FailRun(FatalError::kTargetNotWritten, Reason{Failure::kWriteTarget, code});
-  }
-  std::size_t placed = 0;
-  if (IoCode code = text::PlaceHeldFiles(placed); code != host::kIoOk) {
-    FailRun(FatalError::kTargetNotWritten, Refused(Failure::kWriteTarget, code));
-  }
+  WriteDropFiles(timed ? host::CurrentHost().ReadClock() : host::LocalTime{});
 
   PrintLine(kFinished, site::kFinished);
   PrintLine(kCredit, site::kCredit);
