@@ -13,12 +13,25 @@ namespace {
 
 // The worked example's 37 lines, one by one as the layout's table gives them.
 const std::vector<std::string> kExample = {
-    "1",     "John Smith", "John Smith", "",      "0",     "?",    "0",
-    "03/07/26", "80",      "24",         "10",    "0",     "0",    "1",
-    "1",     "2700",       "",           "",      "",      "2400", "1",
-    "Harbor Light BBS",    "Dana Reyes", "75909", "0",     "0",    "0",
-    "0",     "0",          "8N1",        "2400",  "0",     "N",    "N",
-    "N",     "0",          "0",
+    "1",          "John Smith",
+    "John Smith", "",
+    "0",          "?",
+    "0",          "03/07/26",
+    "80",         "24",
+    "10",         "0",
+    "0",          "1",
+    "1",          "2700",
+    "",           "",
+    "",           "2400",
+    "1",          "Harbor Light BBS",
+    "Dana Reyes", "75909",
+    "0",          "0",
+    "0",          "0",
+    "0",          "8N1",
+    "2400",       "0",
+    "N",          "N",
+    "N",          "0",
+    "0",
 };
 
 class ChainTxtTest : public support::FakeHostTest {};

@@ -1,12 +1,11 @@
 #include "door/door_file.h"
 
-#include "door/dorinfo.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "door/dorinfo.h"
 #include "support/fake_host_test.h"
 
 namespace door {

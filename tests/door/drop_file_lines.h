@@ -18,8 +18,7 @@ struct Written {
   bool whole = false;  // every line ended in CR LF, and nothing followed the last
 };
 
-inline Written WriteWith(support::FakeHost& fake,
-                         void (*write)(text::TextFile&, const DropFacts&),
+inline Written WriteWith(support::FakeHost& fake, void (*write)(text::TextFile&, const DropFacts&),
                          const DropFacts& facts) {
   text::TextFile target;
   text::NameTextFile(target, "DROP");
