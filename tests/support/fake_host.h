@@ -57,8 +57,9 @@ class FakeHost final : public host::Host {
   int clock_reads = 0;
 
   int Count(Request request) const { return counts_[static_cast<int>(request)]; }
-  // Files opened or created and not closed.
+  // Files opened or created and not closed; the most there were at once.
   std::size_t OpenHandles() const { return open_.size(); }
+  std::size_t MostOpenHandles() const { return most_open_; }
   // Files closed for keeping that PlaceHeldFiles has not yet put in place.
   std::size_t HeldFiles() const { return held_.size(); }
 
@@ -119,6 +120,7 @@ class FakeHost final : public host::Host {
 
   int counts_[7] = {};
   std::map<host::Handle, OpenFile> open_;
+  std::size_t most_open_ = 0;
   // Name and bytes, in the order they were held.
   std::vector<std::pair<std::string, std::string>> held_;
   host::Handle next_handle_ = 5;
