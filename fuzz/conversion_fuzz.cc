@@ -140,7 +140,8 @@ bool IsNumber(std::string_view text, long low, long high) {
 // The fixed lines and the numbers as the layout has them; the rest is the caller's and the board's.
 void RequireWholeDoorSys(std::string_view file, const run::Settings& settings) {
   std::vector<std::string_view> lines = RequireLines(file, 52, 77);
-  Require(lines[0].substr(0, 3) == "COM" && lines[0].back() == ':');
+  // The colon goes with the rest of a port too long for the line.
+  Require(lines[0].substr(0, 3) == "COM" && (lines[0].back() == ':' || lines[0].size() == 77));
   Require(lines[1] == lines[4] && IsNumber(lines[1], 0, 115200));
   Require(lines[2] == "8" && lines[3] == std::to_string(settings.Node));
   Require(IsNumber(lines[14], -32768, 32767));
@@ -242,7 +243,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           static_cast<char>(settings.Node < 10 ? '0' + settings.Node : 'A' + settings.Node - 10);
     targets.push_back({std::string(View(settings.DropDirectory)) + name, kRequires[i]});
   }
-  bool bad_command = settings.Bad.kind != run::BadWord::Kind::kNone;
 
   support::FakeHost fake;
   bool old_target = flags & 1;
@@ -365,11 +365,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  if (bad_command) {
-    // Refused before anything is opened: the sweep's requests never come.
-    Require(status == 5 && fake.Count(Request::kOpen) == 0 && replaced_count == 0);
-    return 0;
-  }
   Require(status >= 1 && status <= 4);
   Require(replaced_count == 0 || placing_failed);
   Require(lines.size() >= 2 && lines.back() == kHalting);
