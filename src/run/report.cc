@@ -173,6 +173,9 @@ void TellReason() {
     case Failure::kEndsBeforeLevel:
       line.Add(kEndsBeforeLevel);
       break;
+    case Failure::kMinutesNotANumber:
+      line.Add(kMinutesNotANumber);
+      break;
     case Failure::kCreateTarget:
     case Failure::kWriteTarget:
       line.Add(reason.failure == Failure::kCreateTarget ? kCannotCreate : kCannotWrite);

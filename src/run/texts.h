@@ -13,7 +13,12 @@ namespace run {
 
 inline constexpr char kDefaultBbsName[] = "VORTALUX Bulletin Board System";
 inline constexpr char kSourceName[] = "VXDOORS.DAT";
-inline constexpr char kTargetName[] = "DORINFO1.DEF";
+// The drop files in the order they are made, upper case; DORINFO's node is its eighth
+// character.
+inline constexpr char kDorinfoName[] = "DORINFO1.DEF";
+inline constexpr std::size_t kDorinfoNodeAt = 7;
+inline constexpr char kDoorSysName[] = "DOOR.SYS";
+inline constexpr char kChainTxtName[] = "CHAIN.TXT";
 
 // The usage hint; each label of the third line stands below the switch it explains.
 inline constexpr char kUsageFirst[] = "Useage example:";
@@ -22,7 +27,7 @@ inline constexpr char kUsageSecond[] =
 inline constexpr char kUsageThird[] = "         {Write where}  {Your BBS Name}        {Sysop Name}";
 
 inline constexpr char kReading[] = "Reading VXDOORS.DAT";
-inline constexpr char kWriting[] = "Writing DORINFO1.DEF";
+inline constexpr char kWriting[] = "Writing ";  // then the drop file's upper-case name
 inline constexpr char kFinished[] = "Finished!";
 inline constexpr char kCredit[] = "Converted by vxdorcnv, from the vxdorcnv project.";
 inline constexpr char kAdvertisement[] =
@@ -64,6 +69,8 @@ inline constexpr char kCannotReadSource[] = "cannot read VXDOORS.DAT";
 inline constexpr char kLevelNotANumber[] =
     "VXDOORS.DAT line 11, the security level, is not a number";
 inline constexpr char kEndsBeforeLevel[] = "VXDOORS.DAT ends before line 11, the security level";
+inline constexpr char kMinutesNotANumber[] =
+    "VXDOORS.DAT line 7, the minutes left, is not a number";
 inline constexpr char kCannotCreate[] = "cannot create ";  // then the drop file's name
 inline constexpr char kCannotWrite[] = "cannot write ";    // then the drop file's name
 inline constexpr char kCannotWriteConsole[] = "cannot write standard output";
@@ -115,7 +122,9 @@ inline constexpr text::ErrorSite kUsageFirst{0x0001, 0x0010};
 inline constexpr text::ErrorSite kUsageSecond{0x0001, 0x0011};
 inline constexpr text::ErrorSite kUsageThird{0x0001, 0x0012};
 inline constexpr text::ErrorSite kReading{0x0001, 0x0020};
-inline constexpr text::ErrorSite kWriting{0x0001, 0x0030};
+inline constexpr text::ErrorSite kWriting{0x0001, 0x0030};  // DORINFOn.DEF
+inline constexpr text::ErrorSite kWritingDoorSys{0x0001, 0x0031};
+inline constexpr text::ErrorSite kWritingChainTxt{0x0001, 0x0032};
 inline constexpr text::ErrorSite kFinished{0x0001, 0x0040};
 inline constexpr text::ErrorSite kCredit{0x0001, 0x0041};
 inline constexpr text::ErrorSite kAdvertisement{0x0001, 0x0042};

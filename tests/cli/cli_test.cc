@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -406,11 +407,14 @@ TEST_F(CliTest, RunsTheWholeProgramTable) {
         if (!word.empty()) arguments.push_back(word);
       }
     }
+    std::time_t before = std::time(nullptr);
     Result result = Run(arguments, environment, false, launch);
+    std::time_t after = std::time(nullptr);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, cli::ErrorLine(c, true, "\n"));
-    EXPECT_EQ(Found(), expected);
+    Files found = Found();
+    EXPECT_EQ(found, cli::WithClock(expected, found, before, after));
     ExpectMeta(c.setup.want);
   }
 }

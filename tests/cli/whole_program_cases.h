@@ -5,6 +5,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -94,6 +96,46 @@ inline std::string ErrorLine(const WholeProgramCase& one, bool host_names, const
   return line + line_end;
 }
 
+// Expected bytes may hold the run's clock, which no runner sets: {date} as mm/dd/yy, {time} as
+// HH:MM and {seconds} after midnight. They match a file whose bytes hold the local date and time
+// of one second from `from` to `to`, the clock read just before and just after the run.
+inline bool MatchesClock(const std::string& expected, const std::string& actual, std::time_t from,
+                         std::time_t to) {
+  for (std::time_t second = from; second <= to; ++second) {
+    std::tm now;
+    localtime_r(&second, &now);
+    char date[16], time[8], seconds[8];
+    std::strftime(date, sizeof date, "%m/%d/%y", &now);
+    std::strftime(time, sizeof time, "%H:%M", &now);
+    std::snprintf(seconds, sizeof seconds, "%d",
+                  (now.tm_hour * 60 + now.tm_min) * 60 + (now.tm_sec > 59 ? 59 : now.tm_sec));
+    std::string bytes = expected;
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{date}", date},
+                                      {"{time}", time},
+                                      {"{seconds}", seconds}}) {
+      for (std::size_t at; (at = bytes.find(mark)) != std::string::npos;) {
+        bytes.replace(at, mark.size(), value);
+      }
+    }
+    if (bytes == actual) return true;
+  }
+  return false;
+}
+
+// expected, with each file that holds the clock taken as found where it matches the clock.
+inline std::map<std::string, std::string> WithClock(std::map<std::string, std::string> expected,
+                                                    const std::map<std::string, std::string>& found,
+                                                    std::time_t from, std::time_t to) {
+  for (auto& [path, bytes] : expected) {
+    auto it = found.find(path);
+    if (bytes.find("{date}") != std::string::npos && it != found.end() &&
+        MatchesClock(bytes, it->second, from, to)) {
+      bytes = it->second;
+    }
+  }
+  return expected;
+}
+
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -123,6 +165,20 @@ inline std::string ExampleWithLine(int number, const std::string& line) {
 }
 inline std::string DropFileWithLine(int number, const std::string& line) {
   return WithLine(ExampleDropFile(), number, line);
+}
+
+// The example's caller in the other two formats, for the board of the example's command line.
+inline std::string ExampleDoorSys(const std::string& node = "1") {
+  return "COM1:\r\n2400\r\n8\r\n" + node +
+         "\r\n2400\r\nY\r\nN\r\nY\r\nY\r\nJohn Smith\r\n\r\n\r\n\r\n\r\n10\r\n1\r\n"
+         "{date}\r\n2700\r\n45\r\nGR\r\n24\r\nN\r\n\r\n0\r\n\r\n1\r\nZ\r\n0\r\n0\r\n0\r\n"
+         "32767\r\n\r\n\r\n\r\nDana Reyes\r\nJohn Smith\r\n00:00\r\nY\r\nN\r\nN\r\n7\r\n0\r\n"
+         "{date}\r\n{time}\r\n{time}\r\n99\r\n0\r\n0\r\n0\r\n\r\n0\r\n0\r\n";
+}
+inline std::string ExampleChainTxt() {
+  return "1\r\nJohn Smith\r\nJohn Smith\r\n\r\n0\r\n?\r\n0\r\n{date}\r\n80\r\n24\r\n10\r\n0\r\n"
+         "0\r\n1\r\n1\r\n2700\r\n\r\n\r\n\r\n2400\r\n1\r\nHarbor Light BBS\r\nDana Reyes\r\n"
+         "{seconds}\r\n0\r\n0\r\n0\r\n0\r\n0\r\n8N1\r\n2400\r\n0\r\nN\r\nN\r\nN\r\n0\r\n0\r\n";
 }
 
 inline const std::vector<WholeProgramCase>& WholeProgramCases() {
@@ -598,6 +654,65 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
         .why_one_host = "a DOS name has one letter case",
         .set = {{"door1/dorinfo1.def", 0640}},
         .want = {{"door1/DORINFO1.DEF", 0644}, {"door1/dorinfo1.def", 0640}}}},
+      // The other formats, the node and the lower-case names.
+      {"every format, node 10",
+       kBoardWithOld,
+       kExample + " /N 10 /F DOOR.SYS chain.txt DorInfo",
+       kReading + "Writing DORINFOA.DEF\r\nWriting DOOR.SYS\r\nWriting CHAIN.TXT\r\n" + kClosing,
+       "",
+       {{"door1/DORINFOA.DEF", ExampleDropFile()},
+        {"door1/DOOR.SYS", ExampleDoorSys("10")},
+        {"door1/CHAIN.TXT", ExampleChainTxt()}},
+       0},
+      {"DOOR.SYS alone leaves DORINFO1.DEF as it was",
+       kBoardWithOld,
+       kExample + " /F DOOR.SYS",
+       kReading + "Writing DOOR.SYS\r\n" + kClosing,
+       "",
+       {{"door1/DOOR.SYS", ExampleDoorSys()}},
+       0},
+      {"node 35 names DORINFOZ.DEF",
+       kBoard,
+       kExample + " /N 35",
+       kReading + "Writing DORINFOZ.DEF\r\n" + kClosing,
+       "",
+       {{"door1/DORINFOZ.DEF", ExampleDropFile()}},
+       0},
+      {"lower-case names, the node letter upper case",
+       kBoard,
+       kExample + " /L /N 10 /F DORINFO DOOR.SYS CHAIN.TXT",
+       kReading + "Writing DORINFOA.DEF\r\nWriting DOOR.SYS\r\nWriting CHAIN.TXT\r\n" + kClosing,
+       "",
+       {{"door1/dorinfoA.def", ExampleDropFile()},
+        {"door1/door.sys", ExampleDoorSys("10")},
+        {"door1/chain.txt", ExampleChainTxt()}},
+       0,
+       {.hosts = Hosts::kLinuxOnly, .why_one_host = "DOS has no letter case: /L changes nothing"}},
+      {"/L changes nothing under DOS",
+       kBoard,
+       kExample + " /L /F DORINFO DOOR.SYS",
+       kReading + kWriting + "Writing DOOR.SYS\r\n" + kClosing,
+       "",
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}, {"door1/DOOR.SYS", ExampleDoorSys()}},
+       0,
+       {.hosts = Hosts::kDosOnly, .why_one_host = "only DOS names have no letter case"}},
+      {"fatal error 4: minutes that are no number, with DOOR.SYS asked for",
+       {{"VXDOORS.DAT", ExampleWithLine(7, "45min")}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       kExample + " /F DORINFO DOOR.SYS",
+       kFatal4,
+       "vxdorcnv: VXDOORS.DAT line 7, the minutes left, is not a number",
+       {},
+       4},
+      {"fatal error 3 at the second file: the first is not put in place either",
+       {{"VXDOORS.DAT", Example()},
+        {"door1/", ""},
+        {"door1/DORINFO1.DEF", kOld},
+        {"door1/DOOR.SYS/", ""}},
+       kExample + " /F DORINFO DOOR.SYS",
+       kReading + kWriting + "Unable to create DORINFO.DEF!\r\n" + kHalting,
+       "vxdorcnv: cannot create DOOR1\\DOOR.SYS{door1/DOOR.SYS}: not a regular file (I/O code 5)",
+       {},
+       3},
   };
   // No host here can show, so the table has no case for: Ctrl-Break or Ctrl-C under DOS (a
   // headless DOSBox takes no keys), a failing device and its code 150 to 181 (DOSBox's drives
