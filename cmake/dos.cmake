@@ -20,7 +20,7 @@ set(VXDORCNV_HOST dos CACHE STRING "The host the program is built for: posix or 
 # 4-byte aligned: nothing here needs more, and every call would pay for it.
 set(VXDORCNV_DOS_COMPILE_OPTIONS
     -m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables -fno-unwind-tables
-    -fno-threadsafe-statics -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections -Os)
+    -fno-threadsafe-statics -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections -Oz)
 set(VXDORCNV_DOS_LINK_OPTIONS
-    -m16 -march=i386 -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none
+    -m16 -march=i386 -Oz -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none
     -Wl,-m,elf_i386 -Wl,--no-warn-rwx-segments)
