@@ -35,10 +35,20 @@ struct Transfer {
 
 class Host {
  public:
-  // First of all at start: a closed standard input or error is opened on the null device, and a
-  // closed standard output is held so that no file takes its place (console writes then fail with
-  // kFileNotOpen). False when that cannot be done; nothing may be printed then.
-  virtual bool HoldStandardHandles() = 0;
+  // The first call of the process; on_interrupt must not return. False when a closed standard
+  // handle cannot be held; nothing may be printed then.
+  // - A closed standard handle is held, so that no file opened later takes its number and the
+  //   console's lines with it: Linux 0 to 2 on /dev/null, DOS 0 to 4 (AUX and PRN too) on NUL. A
+  //   closed standard output stays a console that is not open: its writes fail with kFileNotOpen.
+  // - Linux, after the handles: SIGINT, SIGTERM and SIGHUP call on_interrupt; the other signals
+  //   that would end the process remove the unfinished files and end it as they would have; a
+  //   write to a closed pipe or past the file-size limit fails instead of killing the process. A
+  //   signal ignored at start stays ignored.
+  // - DOS, before the handles, so that a failing device is answered from the first call on:
+  //   Ctrl-Break and Ctrl-C (int 23h) call on_interrupt, and the critical-error handler (int 24h)
+  //   answers "fail" for every failing device, the request then failing with 150 plus the
+  //   device-error number. EndProcess gives both vectors back.
+  virtual bool StartUp(void (*on_interrupt)()) = 0;
   // Names are DOS-style bytes, not NUL-terminated. On failure the handle is left untouched.
   virtual IoCode OpenExisting(const char* name, std::size_t length, Handle& handle) = 0;
   // Opens a file for writing that starts empty. For a disk file the bytes go to a new file that
@@ -74,11 +84,6 @@ class Host {
   // Removes every file from CreateReplacement that has not taken its name, open or held.
   // Async-signal-safe.
   virtual void RemoveUnfinished() = 0;
-  // From now on SIGINT, SIGTERM and SIGHUP call on_interrupt (which must not return); the other
-  // signals that would end the process remove the unfinished files and then end it as they would
-  // have; a write to a closed pipe or past the file-size limit fails instead of killing the
-  // process. A signal ignored at start stays ignored.
-  virtual void CatchInterrupts(void (*on_interrupt)()) = 0;
   // At the end of the run: from now on interrupts are held back, and one that comes before the
   // process has ended dies with it.
   virtual void BlockInterrupts() = 0;

@@ -267,6 +267,12 @@ Reason Refused(Failure failure, IoCode code) {
   return Reason{failure, code, host::CurrentHost().LastRefusal()};
 }
 
+// The interrupt handler's part of the end: only what is safe there.
+[[noreturn]] void EndOnInterrupt() {
+  text::AbandonFilesOnInterrupt();
+  host::EndProcess(kInterruptStatus);
+}
+
 }  // namespace
 
 void RunConversion(const CommandText& command) {
@@ -353,9 +359,8 @@ void FailRun(FatalError error, const Reason& reason) {
   EndRun(Ending::kStatus, static_cast<int>(error));
 }
 
-void EndOnInterrupt() {
-  text::AbandonFilesOnInterrupt();
-  host::EndProcess(kInterruptStatus);
+void StartUp() {
+  if (!host::CurrentHost().StartUp(EndOnInterrupt)) host::EndProcess(host::kGeneralFailure);
 }
 
 }  // namespace run

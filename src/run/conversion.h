@@ -41,7 +41,9 @@ struct Reason {
 // the reason is told on standard error at the very end.
 [[noreturn]] void FailRun(FatalError error, const Reason& reason);
 
-// For the interrupt handler: no message, the unfinished drop file removed, status 255.
-[[noreturn]] void EndOnInterrupt();
+// First of all in every entry point: the host takes the standard handles and the interrupts, an
+// interrupt then ending the run with status 255, no message and no unfinished file left. When
+// the handles cannot be held the process ends at once with kGeneralFailure, printing nothing.
+void StartUp();
 
 }  // namespace run

@@ -40,9 +40,10 @@ Outcome Convert(FakeHost& fake, const std::vector<std::string>& arguments) {
   std::vector<const char*> words;
   for (const std::string& argument : arguments) words.push_back(argument.c_str());
   text::TakeIoResult();
-  fake.CatchInterrupts([] { EndOnInterrupt(); });
-  int status = fake.RunUntilEnd(
-      [&] { RunConversion(CommandText(static_cast<int>(words.size()), words.data())); });
+  int status = fake.RunUntilEnd([&] {
+    StartUp();
+    RunConversion(CommandText(static_cast<int>(words.size()), words.data()));
+  });
   return {status, fake.console, fake.error_output};
 }
 
