@@ -468,8 +468,8 @@ class DosHost final : public Host {
   // The file of ours being written, or removed while open, that handle belongs to.
   static Replacement* Writing(Handle handle) {
     for (Replacement& slot : slots_) {
-      bool open = slot.state == Replacement::State::kWriting ||
-                  slot.state == Replacement::State::kRemoved;
+      bool open =
+          slot.state == Replacement::State::kWriting || slot.state == Replacement::State::kRemoved;
       if (open && slot.handle == handle) return &slot;
     }
     return nullptr;
@@ -652,7 +652,7 @@ CommandTail ReadCommandTail() {
   std::size_t length = ReadCmdline(line, kCmdlineRoom);
   if (length < kCmdlineRoom) {
     std::size_t rest = SkipSeparators(line, 0, length);
-    while (rest < length && static_cast<std::uint8_t>(line[rest]) > ' ') ++rest;
+    while (rest<length&& static_cast<std::uint8_t>(line[rest])> ' ') ++rest;
     rest = SkipSeparators(line, rest, length);
     std::size_t words = SkipSeparators(bytes, 0, count);
     if (length - rest >= count - words &&

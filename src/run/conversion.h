@@ -1,19 +1,21 @@
 #pragma once
-// The conversion run: the settings and their defaults, the order of the run, the fatal errors,
-// the run-time error stop, the reason told on standard error and the end of the process.
+// The conversion run: the settings and their defaults, the order of the run, and the fatal
+// errors and failures it ends with (run/report.h tells them).
 
 #include <cstdint>
 
 #include "host/host.h"
 #include "run/switches.h"
+#include "text/short_string.h"
 
 namespace run {
 
 enum class FatalError : std::uint8_t {
-  kSourceNotFound = 1,    // opening VXDOORS.DAT
-  kSourceNotClosed = 2,   // closing VXDOORS.DAT
-  kTargetNotWritten = 3,  // creating DORINFO1.DEF, or closing it after its writes
-  kSourceNotRead = 4,     // a read of VXDOORS.DAT
+  kSourceNotFound = 1,       // opening VXDOORS.DAT
+  kSourceNotClosed = 2,      // closing VXDOORS.DAT
+  kTargetNotWritten = 3,     // creating DORINFO1.DEF, or closing it after its writes
+  kSourceNotRead = 4,        // a read of VXDOORS.DAT
+  kCommandLineUnusable = 5,  // a cut command tail, a bad /N or /F
 };
 
 // What went wrong, as the line on standard error tells it.
@@ -24,26 +26,25 @@ enum class Failure : std::uint8_t {
   kLevelNotANumber,
   kEndsBeforeLevel,  // no code: nothing failed but the file's content
   kCreateTarget,
-  kWriteTarget,  // a write or the close after creating it
+  kWriteTarget,     // a write or the close after creating it
+  kCommandLineCut,  // the host cannot tell that the command text is whole
 };
 
 struct Reason {
   Failure failure;
+  // The file the failed request named; none for a failure that names no file.
+  const text::ShortString* name = nullptr;
   host::IoCode code = host::kIoOk;
   // What the host knew of a refused open or creation beyond the code.
   host::Refusal refusal = host::Refusal::kNone;
 };
 
-// The whole run; ends the process through the host and never returns.
-[[noreturn]] void RunConversion(const CommandText& command);
-
-// Prints the error's message and the halting line, then ends the process with the error's number;
-// the reason is told on standard error at the very end.
-[[noreturn]] void FailRun(FatalError error, const Reason& reason);
-
 // First of all in every entry point: the host takes the standard handles and the interrupts, an
 // interrupt then ending the run with status 255, no message and no unfinished file left. When
 // the handles cannot be held the process ends at once with kGeneralFailure, printing nothing.
 void StartUp();
+
+// The whole run; ends the process through the host and never returns.
+[[noreturn]] void RunConversion(const CommandText& command);
 
 }  // namespace run

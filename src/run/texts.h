@@ -32,6 +32,7 @@ inline constexpr char kSourceNotFound[] = "VXDOORS.DAT not found!";
 inline constexpr char kSourceNotClosed[] = "Unable to read VXDOORS.DAT!";
 inline constexpr char kTargetNotWritten[] = "Unable to create DORINFO.DEF!";
 inline constexpr char kSourceNotRead[] = "An error occurred reading VXDOORS.DAT!";
+inline constexpr char kCommandLineTooLong[] = "Command line too long!";
 inline constexpr char kHalting[] = "Halting!";
 
 // --help; the host's own lines (host/host_texts.h) follow these.
@@ -41,7 +42,7 @@ inline constexpr const char* kHelpLines[] = {
     "  /P directory    where DORINFO1.DEF goes (default: the current directory)",
     "  /B board name   the board's name, up to the next switch",
     "  /S sysop name   the sysop's first and last name, up to the next switch",
-    "Exit status: 0 converted, 1 to 4 a fatal error, 255 interrupted; any other number is the",
+    "Exit status: 0 converted, 1 to 5 a fatal error, 255 interrupted; any other number is the",
     "I/O code of a failed write to standard output. A failure's cause goes to standard error.",
 };
 inline constexpr char kVersionPrefix[] = "vxdorcnv ";
@@ -55,6 +56,9 @@ inline constexpr char kCannotReadSource[] = "cannot read VXDOORS.DAT";
 inline constexpr char kLevelNotANumber[] =
     "VXDOORS.DAT line 11, the security level, is not a number";
 inline constexpr char kEndsBeforeLevel[] = "VXDOORS.DAT ends before line 11, the security level";
+inline constexpr char kCommandLineCut[] =
+    "the command line may have been cut at 126 characters: shorten it or use a shell that sets "
+    "CMDLINE";
 inline constexpr char kCannotCreate[] = "cannot create ";  // then the drop file's name
 inline constexpr char kCannotWrite[] = "cannot write ";    // then the drop file's name
 inline constexpr char kCannotWriteConsole[] = "cannot write standard output";

@@ -142,7 +142,7 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
       "  /P directory    where DORINFO1.DEF goes (default: the current directory)\r\n"
       "  /B board name   the board's name, up to the next switch\r\n"
       "  /S sysop name   the sysop's first and last name, up to the next switch\r\n"
-      "Exit status: 0 converted, 1 to 4 a fatal error, 255 interrupted; any other number is the\r\n"
+      "Exit status: 0 converted, 1 to 5 a fatal error, 255 interrupted; any other number is the\r\n"
       "I/O code of a failed write to standard output. A failure's cause goes to standard "
       "error.\r\n";
   static const std::string kTail127 = kExample + std::string(127 - kExample.size() - 2, ' ') + " X";
