@@ -127,7 +127,7 @@ void RunConversion(const CommandText& command) {
   }
   std::size_t placed = 0;
   if (IoCode code = text::PlaceHeldFiles(placed); code != host::kIoOk) {
-    FailRun(FatalError::kTargetNotWritten, Refused(Failure::kWriteTarget, code));
+    FailRun(FatalError::kTargetNotWritten, Refused(Failure::kWriteTarget, target, code));
   }
 
   PrintLine(kFinished, site::kFinished);
