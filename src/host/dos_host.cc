@@ -77,14 +77,16 @@ constexpr std::uint8_t kCriticalVector = 0x24;
 
 // The registers of one int 21h call, in and out.
 struct Call {
-  std::uint32_t ax;
-  std::uint32_t bx = 0;
-  std::uint32_t cx = 0;
-  std::uint32_t dx = 0;
-  std::uint32_t di = 0;
+  std::uint16_t ax;
+  std::uint16_t bx = 0;
+  std::uint16_t cx = 0;
+  std::uint16_t dx = 0;
+  std::uint16_t di = 0;
 };
 
-std::uint32_t Offset(const void* data) { return reinterpret_cast<std::uintptr_t>(data); }
+std::uint16_t Offset(const void* data) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(data));
+}
 
 // One int 21h. DOS keeps only the 16-bit halves it knows of, so every 32-bit register it may
 // touch is declared changed; EBP is saved by hand, as the compiler may hold the frame there.
@@ -92,21 +94,23 @@ std::uint32_t Offset(const void* data) { return reinterpret_cast<std::uintptr_t>
 [[gnu::noinline]] IoCode Int21(Call& call) {
   dos_critical_seen = 0;
   bool carry;
-  std::uint32_t si;
+  std::uint32_t ax = call.ax, bx = call.bx, cx = call.cx, dx = call.dx, di = call.di, si;
   asm volatile(
       "pushl %%ebp\n\t"
       "int $0x21\n\t"
       "popl %%ebp"
-      : "=@ccc"(carry), "+a"(call.ax), "+b"(call.bx), "+c"(call.cx), "+d"(call.dx), "+D"(call.di),
-        "=S"(si)
+      : "=@ccc"(carry), "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+D"(di), "=S"(si)
       :
       : "memory");
+  call.ax = static_cast<std::uint16_t>(ax);
+  call.bx = static_cast<std::uint16_t>(bx);
+  call.cx = static_cast<std::uint16_t>(cx);
+  call.dx = static_cast<std::uint16_t>(dx);
   if (!carry) return kIoOk;
   // A failing device was answered with "fail" by the handler; its number tells more than the
   // code DOS hands back.
   if (dos_critical_seen != 0) return DeviceError(dos_critical_info);
-  std::uint16_t error = static_cast<std::uint16_t>(call.ax);
-  return error == kDosInvalidHandle ? kFileNotOpen : error;
+  return call.ax == kDosInvalidHandle ? kFileNotOpen : call.ax;
 }
 
 struct FarPointer {
@@ -168,12 +172,12 @@ IoCode Delete(const char* name) {
 }
 
 IoCode CloseHandle(Handle handle) {
-  Call call{0x3E00, static_cast<std::uint32_t>(handle)};
+  Call call{0x3E00, static_cast<std::uint16_t>(handle)};
   return Int21(call);
 }
 
 bool IsDevice(Handle handle) {
-  Call call{0x4400, static_cast<std::uint32_t>(handle)};
+  Call call{0x4400, static_cast<std::uint16_t>(handle)};
   return Int21(call) == kIoOk && (call.dx & kDeviceBit) != 0;
 }
 
@@ -217,7 +221,7 @@ IoCode CreateOurs(const char* near, std::uint8_t attributes, char* path, Handle&
     Call call{0x5B00, 0, attributes, Offset(path)};
     code = Int21(call);
     if (code == kIoOk) {
-      handle = static_cast<Handle>(call.ax & 0xFFFF);
+      handle = static_cast<Handle>(call.ax);
       return kIoOk;
     }
     if (code != kDosFileExists) break;
@@ -228,7 +232,7 @@ IoCode CreateOurs(const char* near, std::uint8_t attributes, char* path, Handle&
 // The running check of what went into a new file, to compare with what it holds after its
 // close (FNV-1a).
 constexpr std::uint32_t kSumStart = 0x811C9DC5u;
-std::uint32_t AddToSum(std::uint32_t sum, const std::uint8_t* bytes, std::size_t count) {
+[[gnu::noinline]] std::uint32_t AddToSum(std::uint32_t sum, const std::uint8_t* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) sum = (sum ^ bytes[i]) * 0x01000193u;
   return sum;
 }
@@ -274,7 +278,7 @@ class DosHost final : public Host {
       if (code == kAccessDenied && IsDirectory(path)) refusal_ = Refusal::kNotRegularFile;
       return code;
     }
-    Handle opened = static_cast<Handle>(call.ax & 0xFFFF);
+    Handle opened = static_cast<Handle>(call.ax);
     // CON, AUX and their kin open like files; reading one would wait for the keyboard or a line.
     if (IsDevice(opened)) {
       CloseHandle(opened);
@@ -313,18 +317,20 @@ class DosHost final : public Host {
   }
 
   Transfer ReadBlock(Handle handle, std::uint8_t* buffer, std::size_t capacity) override {
-    Call call{0x3F00, static_cast<std::uint32_t>(handle), capacity, Offset(buffer)};
+    Call call{0x3F00, static_cast<std::uint16_t>(handle), static_cast<std::uint16_t>(capacity),
+              Offset(buffer)};
     IoCode code = Int21(call);
-    return {code, code == kIoOk ? call.ax & 0xFFFF : 0};
+    return {code, code == kIoOk ? call.ax : 0u};
   }
 
   Transfer WriteBlock(Handle handle, const std::uint8_t* bytes, std::size_t count) override {
     if (handle == kStandardOutputHandle && console_closed_) return {kFileNotOpen, 0};
     // A write of no bytes would cut the file at its position.
     if (count == 0) return {kIoOk, 0};
-    Call call{0x4000, static_cast<std::uint32_t>(handle), count, Offset(bytes)};
+    Call call{0x4000, static_cast<std::uint16_t>(handle), static_cast<std::uint16_t>(count),
+              Offset(bytes)};
     IoCode code = Int21(call);
-    std::size_t taken = code == kIoOk ? call.ax & 0xFFFF : 0;
+    std::size_t taken = code == kIoOk ? call.ax : 0;
     if (Replacement* slot = Writing(handle)) {
       slot->size += taken;
       slot->sum = AddToSum(slot->sum, bytes, taken);
@@ -456,7 +462,7 @@ class DosHost final : public Host {
   bool HoldStandardHandles() {
     static constexpr char kNul[] = "NUL";
     for (Handle handle = 0; handle <= kLastStandardHandle; ++handle) {
-      Call ask{0x4400, static_cast<std::uint32_t>(handle)};
+      Call ask{0x4400, static_cast<std::uint16_t>(handle)};
       if (Int21(ask) != kFileNotOpen) continue;
       Call open{0x3D00, 0, 0, Offset(kNul)};
       if (Int21(open) != kIoOk) return false;
@@ -498,7 +504,7 @@ class DosHost final : public Host {
     // A device answers to its name in every directory and with any extension.
     Call open{0x3D00, 0, 0, Offset(slot.target)};
     if (Int21(open) == kIoOk) {
-      Handle opened = static_cast<Handle>(open.ax & 0xFFFF);
+      Handle opened = static_cast<Handle>(open.ax);
       bool device = IsDevice(opened);
       CloseHandle(opened);
       if (device) {
@@ -507,11 +513,11 @@ class DosHost final : public Host {
       }
     }
     // The drive of the name, 1 for A:, or 0 for the current one.
-    std::uint32_t drive = 0;
+    std::uint16_t drive = 0;
     if (slot.target[0] != '\0' && slot.target[1] == ':') drive = (slot.target[0] | 0x20) - 'a' + 1;
     Call space{0x3600, 0, 0, drive};
     // AX is FFFFh for a drive that is not there; the creation tells what is wrong with it.
-    if (Int21(space) == kIoOk && (space.ax & 0xFFFF) != 0xFFFF && (space.bx & 0xFFFF) == 0) {
+    if (Int21(space) == kIoOk && space.ax != 0xFFFF && space.bx == 0) {
       return kDiskWriteError;
     }
     return kIoOk;
@@ -520,21 +526,20 @@ class DosHost final : public Host {
   // DOS and DOSBox may report a write as done and lose it at the close (a full host directory
   // under DOSBox), so nothing takes a name on faith: the file is read back and must hold exactly
   // what was written. A shorter file is a disk that ran full.
-  static IoCode CheckWritten(const Replacement& slot) {
+  IoCode CheckWritten(const Replacement& slot) {
     Call open{0x3D00, 0, 0, Offset(slot.temporary)};
     IoCode code = Int21(open);
     if (code != kIoOk) return code;
-    Handle handle = static_cast<Handle>(open.ax & 0xFFFF);
+    Handle handle = static_cast<Handle>(open.ax);
     std::uint8_t block[128];
     std::uint32_t size = 0;
     std::uint32_t sum = kSumStart;
     for (;;) {
-      Call read{0x3F00, static_cast<std::uint32_t>(handle), sizeof block, Offset(block)};
-      code = Int21(read);
-      std::size_t got = code == kIoOk ? read.ax & 0xFFFF : 0;
-      if (got == 0) break;
-      size += got;
-      sum = AddToSum(sum, block, got);
+      Transfer read = ReadBlock(handle, block, sizeof block);
+      code = read.code;
+      if (read.count == 0) break;
+      size += read.count;
+      sum = AddToSum(sum, block, read.count);
     }
     CloseHandle(handle);
     if (code != kIoOk) return code;
@@ -598,7 +603,7 @@ constinit DosHost the_dos_host;
 
 namespace {
 
-std::uint8_t FarByte(std::uint16_t segment, std::uint16_t offset) {
+[[gnu::noinline]] std::uint8_t FarByte(std::uint16_t segment, std::uint16_t offset) {
   std::uint8_t byte;
   asm("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
       : "=q"(byte)
@@ -606,25 +611,24 @@ std::uint8_t FarByte(std::uint16_t segment, std::uint16_t offset) {
   return byte;
 }
 
-// The value of CMDLINE in the program's environment into out; its length, or capacity when it
-// is not there or does not fit. The environment is NUL-terminated strings, an empty one after
-// the last, at most 32 KiB.
+// The value of CMDLINE in the program's environment into out (capacity bytes at least 8); its
+// length, or capacity when it is not there or does not fit. The environment is NUL-terminated
+// strings, an empty one after the last, at most 32 KiB.
 std::size_t ReadCmdline(char* out, std::size_t capacity) {
   static constexpr char kName[] = "CMDLINE=";
+  constexpr std::size_t kNameLength = sizeof kName - 1;
   std::uint16_t segment = dos_psp_environment;
   std::uint16_t at = 0;
-  while (segment != 0 && at < 0x8000 && FarByte(segment, at) != 0) {
-    std::uint16_t matched = 0;
-    while (matched < sizeof kName - 1 && FarByte(segment, at + matched) == kName[matched]) {
-      ++matched;
+  while (segment != 0 && at < 0x8000) {
+    std::size_t length = 0;
+    for (char c; (c = static_cast<char>(FarByte(segment, at++))) != '\0' && at < 0x8000;) {
+      if (length < capacity) out[length++] = c;
     }
-    at += matched;
-    if (matched == sizeof kName - 1) {
-      std::size_t length = 0;
-      while (length < capacity && (out[length] = FarByte(segment, at++)) != 0) ++length;
-      return length;
-    }
-    while (at < 0x8000 && FarByte(segment, at++) != 0) {
+    if (length == 0) break;
+    if (length >= kNameLength && std::memcmp(out, kName, kNameLength) == 0) {
+      if (length == capacity) break;
+      std::memmove(out, out + kNameLength, length - kNameLength);
+      return length - kNameLength;
     }
   }
   return capacity;

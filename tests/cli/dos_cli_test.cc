@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -90,6 +91,36 @@ std::string StatusBatch() {
     batch += ":S" + std::to_string(n) + "\r\nECHO " + std::to_string(n) + " >%1\r\nGOTO END\r\n";
   }
   return batch + ":END\r\n";
+}
+
+// What DOSBox reports as its version when no VER SET changed it.
+const char kDosBoxVersion[] = "5 0";
+
+// The memory VXDORCNV.COM needs, from the top of its stack as the link placed it, in KiB
+// rounded up: what the program says when DOS gives it less.
+std::string ImageKiB() {
+  std::string command = std::string(VXDORCNV_NM) + " '" + VXDORCNV_COM_ELF + "'";
+  FILE* symbols = popen(command.c_str(), "r");
+  if (symbols == nullptr) return "?";
+  char line[256];
+  unsigned long top = 0;
+  while (std::fgets(line, sizeof line, symbols) != nullptr) {
+    char name[200];
+    unsigned long value;
+    if (std::sscanf(line, "%lx %*s %199s", &value, name) == 2 &&
+        std::string(name) == "__stack_top") {
+      top = value;
+    }
+  }
+  pclose(symbols);
+  return top == 0 ? "?" : std::to_string((top + 1023) / 1024);
+}
+
+std::string WithImageKiB(std::string text) {
+  static const std::string kib = ImageKiB();
+  std::size_t at = text.find("{KiB}");
+  if (at != std::string::npos) text.replace(at, 5, kib);
+  return text;
 }
 
 const char kConfiguration[] =
@@ -188,6 +219,8 @@ TEST_F(DosCliTest, RunsTheWholeProgramTable) {
         << one.label << ": a case with Linux-only setup must be kLinuxOnly";
     cases.push_back(&one);
   }
+  std::stable_partition(cases.begin(), cases.end(),
+                        [](const WholeProgramCase* one) { return one->setup.first_in_session; });
   std::string run = "@ECHO OFF\r\n";
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const WholeProgramCase& one = *cases[i];
@@ -196,11 +229,18 @@ TEST_F(DosCliTest, RunsTheWholeProgramTable) {
     ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
     Lay(directory, one.before);
     WriteFile(d + "/T" + n + ".TXT", one.command);
-    std::string mode = "N";
+    std::string mode = one.setup.launch.little_memory ? "M" : "N";
     for (int handle : one.setup.launch.closed) mode += static_cast<char>('0' + handle);
     run += "CD \\C" + n + "\r\n";
+    for (const std::string& variable : one.setup.dos_environment) run += "SET " + variable + "\r\n";
+    if (one.setup.dos_version != nullptr)
+      run += "VER SET " + std::string(one.setup.dos_version) + "\r\n";
     run += "D:\\LAUNCH.COM " + mode + " D:\\T" + n + ".TXT D:\\E" + n +
            ".TXT D:\\VXDORCNV.COM >D:\\O" + n + ".TXT\r\n";
+    if (one.setup.dos_version != nullptr) run += "VER SET " + std::string(kDosBoxVersion) + "\r\n";
+    for (const std::string& variable : one.setup.dos_environment) {
+      run += "SET " + variable.substr(0, variable.find('=') + 1) + "\r\n";
+    }
     run += "CALL D:\\STATUS.BAT D:\\S" + n + ".TXT\r\n";
   }
   WriteFile(d + "/RUN.BAT", run);
@@ -215,7 +255,7 @@ TEST_F(DosCliTest, RunsTheWholeProgramTable) {
     for (const auto& [path, bytes] : one.after) expected[path] = bytes;
     if (one.setup.dosbox_trait != nullptr) expected = one.setup.dosbox_after;
     EXPECT_EQ(StatusIn(d + "/S" + n + ".TXT"), one.status);
-    EXPECT_EQ(cli::ReadFile(d + "/O" + n + ".TXT"), one.out);
+    EXPECT_EQ(cli::ReadFile(d + "/O" + n + ".TXT"), WithImageKiB(one.out));
     EXPECT_EQ(cli::ReadFile(d + "/E" + n + ".TXT"), cli::ErrorLine(one, false, "\r\n"));
     EXPECT_EQ(Found(c + "/C" + n), expected);
   }

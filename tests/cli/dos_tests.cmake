@@ -17,6 +17,8 @@ target_compile_features(vxdorcnv_dos_cli_tests PRIVATE cxx_std_20)
 target_compile_definitions(vxdorcnv_dos_cli_tests PRIVATE
   VXDORCNV_COM="${VXDORCNV_COM}"
   VXDORCNV_LAUNCH_COM="${vxdorcnv_launch_com}"
+  VXDORCNV_COM_ELF="$<TARGET_FILE:vxdorcnv_com>"
+  VXDORCNV_NM="${CMAKE_NM}"
   VXDORCNV_DOSBOX="${VXDORCNV_DOSBOX_PROGRAM}"
   VXDORCNV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 target_include_directories(vxdorcnv_dos_cli_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
