@@ -242,6 +242,27 @@ TEST(ConversionTest, FatalErrorsPrintTheirMessageAndEndWithTheirCode) {
 }
 
 // Each code in the words of the README's table, seen through a failed console write.
+// A host that cannot tell whether the command text is whole (a full DOS tail, no CMDLINE):
+// the drop file could go to another door, so nothing is read or created.
+TEST(ConversionTest, ACommandTextThatMayBeCutEndsTheRunBeforeAnythingIsRead) {
+  FakeHost fake = Board();
+  fake.files["D\\DORINFO1.DEF"] = kOldFile;
+  const char text[] = " /P d /B My /S A B";
+  text::TakeIoResult();
+  int status = fake.RunUntilEnd([&] {
+    StartUp();
+    RunConversion(CommandText(text, sizeof text - 1, true));
+  });
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(fake.console, "Command line too long!\r\n" + kHalting);
+  EXPECT_EQ(fake.error_output,
+            "vxdorcnv: the command line may have been cut at 126 characters: shorten it or use a "
+            "shell that sets CMDLINE\n");
+  EXPECT_EQ(fake.Count(Request::kOpen), 0);
+  EXPECT_EQ(fake.Count(Request::kCreate), 0);
+  EXPECT_EQ(fake.files["D\\DORINFO1.DEF"], kOldFile);
+}
+
 TEST(ConversionTest, TellsEachCodeInItsOwnWords) {
   struct Case {
     host::IoCode code;
