@@ -49,18 +49,26 @@ class Host {
   //   answers "fail" for every failing device, the request then failing with 150 plus the
   //   device-error number. EndProcess gives both vectors back.
   virtual bool StartUp(void (*on_interrupt)()) = 0;
-  // Names are DOS-style bytes, not NUL-terminated. On failure the handle is left untouched.
+  // Names are DOS-style bytes, not NUL-terminated. On failure the handle is left untouched. DOS
+  // reads one file at a time: a second is refused with kTooManyOpenFiles until the first is
+  // closed.
   virtual IoCode OpenExisting(const char* name, std::size_t length, Handle& handle) = 0;
   // Opens a file for writing that starts empty. For a disk file the bytes go to a new file that
   // takes the name only through Close(handle, true) and PlaceHeldFiles; until then an existing
-  // file of that name is untouched, and it is never cut short.
+  // file of that name is untouched, and it is never cut short. DOS: a drive with no free cluster
+  // is refused with kDiskWriteError before anything is created (DOSBox lets creates and writes
+  // succeed there); the new file gets a name of the host's own, created where no file is, and
+  // the old file's hidden, system and archive attributes.
   virtual IoCode CreateReplacement(const char* name, std::size_t length, Handle& handle,
                                    FileKind& kind) = 0;
   virtual Transfer ReadBlock(Handle handle, std::uint8_t* buffer, std::size_t capacity) = 0;
   virtual Transfer WriteBlock(Handle handle, const std::uint8_t* bytes, std::size_t count) = 0;
   // keep: whether a file from CreateReplacement is held, closed and unfinished, for
   // PlaceHeldFiles (true) or removed. Returns the failure of closing, kFileNotOpen for a file that
-  // RemoveUnfinished removed; a handle the host did not open (a standard one) is never closed.
+  // RemoveUnfinished removed. What the host opened decides, never a handle's number: one it did
+  // not open (a standard one) is never closed. DOS reads a file to be held back first, as a write
+  // may have been lost without a word: shorter than written fails with kDiskWriteError, other
+  // bytes with kWriteFault, and the file is removed.
   virtual IoCode Close(Handle handle, bool keep) = 0;
   // Puts every held file in place in the order they were held, interrupts held back from the
   // first to the last. On a failure placed tells how many took their names before it; the others

@@ -659,9 +659,11 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
   };
   // No host here can show, so the table has no case for: Ctrl-Break or Ctrl-C under DOS (a
   // headless DOSBox takes no keys), a failing device and its code 150 to 181 (DOSBox's drives
-  // never call the critical-error handler), a full disk under DOS (DOSBox 0.74 writes on past
-  // the free size a mount reports), and the 386 check with its status 200 (DOSBox emulates
-  // nothing older). The Linux signals have a test of their own in tests/cli/cli_test.cc.
+  // never call the critical-error handler), the Abort that DOS before 3.1 makes of "fail"
+  // (DOSBox's VER SET changes only the version it reports), and the 386 check (DOSBox emulates
+  // nothing older). A full disk under DOS and the attributes of a FAT drive need drives of
+  // their own: tests/cli/dos_cli_test.cc shows them. The Linux signals have a test of their own
+  // in tests/cli/cli_test.cc.
   return cases;
 }
 
