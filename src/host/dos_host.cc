@@ -232,7 +232,8 @@ IoCode CreateOurs(const char* near, std::uint8_t attributes, char* path, Handle&
 // The running check of what went into a new file, to compare with what it holds after its
 // close (FNV-1a).
 constexpr std::uint32_t kSumStart = 0x811C9DC5u;
-[[gnu::noinline]] std::uint32_t AddToSum(std::uint32_t sum, const std::uint8_t* bytes, std::size_t count) {
+[[gnu::noinline]] std::uint32_t AddToSum(std::uint32_t sum, const std::uint8_t* bytes,
+                                         std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) sum = (sum ^ bytes[i]) * 0x01000193u;
   return sum;
 }
@@ -624,7 +625,8 @@ std::size_t ReadCmdline(char* out, std::size_t capacity) {
     for (char c; (c = static_cast<char>(FarByte(segment, at++))) != '\0' && at < 0x8000;) {
       if (length < capacity) out[length++] = c;
     }
-    if (length == 0) break;
+    // The end of the strings, or of the room an environment may have.
+    if (length == 0 || at >= 0x8000) break;
     if (length >= kNameLength && std::memcmp(out, kName, kNameLength) == 0) {
       if (length == capacity) break;
       std::memmove(out, out + kNameLength, length - kNameLength);
@@ -634,8 +636,11 @@ std::size_t ReadCmdline(char* out, std::size_t capacity) {
   return capacity;
 }
 
+// Bytes 0 to 32 separate the words of a command line.
+bool IsSeparator(char c) { return static_cast<std::uint8_t>(c) <= ' '; }
+
 std::size_t SkipSeparators(const char* text, std::size_t at, std::size_t count) {
-  while (at < count && static_cast<std::uint8_t>(text[at]) <= ' ') ++at;
+  while (at < count && IsSeparator(text[at])) ++at;
   return at;
 }
 
@@ -656,7 +661,7 @@ CommandTail ReadCommandTail() {
   std::size_t length = ReadCmdline(line, kCmdlineRoom);
   if (length < kCmdlineRoom) {
     std::size_t rest = SkipSeparators(line, 0, length);
-    while (rest<length&& static_cast<std::uint8_t>(line[rest])> ' ') ++rest;
+    while (rest < length && !IsSeparator(line[rest])) ++rest;
     rest = SkipSeparators(line, rest, length);
     std::size_t words = SkipSeparators(bytes, 0, count);
     if (length - rest >= count - words &&
