@@ -89,7 +89,7 @@ std::uint16_t Offset(const void* data) {
 }
 
 // One int 21h. DOS keeps only the 16-bit halves it knows of, so every 32-bit register it may
-// touch is declared changed; EBP is saved by hand, as the compiler may hold the frame there.
+// touch is declared changed; EBP is saved by hand, as the compiler may keep a value there.
 // Returns the code of a refused call, kIoOk otherwise.
 [[gnu::noinline]] IoCode Int21(Call& call) {
   dos_critical_seen = 0;

@@ -92,6 +92,8 @@ refuse:
         int     $0x21
         mov     $0x4CC8, %ax
         int     $0x21
+        // DOS 1 has no 4Ch and comes back: it ends a .COM by int 20h, with no status.
+        int     $0x20
 
 needs:  .ascii  "VXDORCNV needs $"
 no_386_message:

@@ -152,11 +152,14 @@ Printed Shell(const std::string& command) {
   return printed;
 }
 
+// One of the mtools, which read and write a FAT image without mounting it.
+std::string Mtool(const char* name) { return std::string(VXDORCNV_MTOOLS_DIR) + "/" + name; }
+
 // The bytes free on an image, from the last line of mdir, whose digits are grouped by blanks;
 // kUnknown when mdir tells none.
 constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 std::size_t FreeBytes(const std::string& image) {
-  std::string listing = Shell("mdir -i '" + image + "' ::").out;
+  std::string listing = Shell(Mtool("mdir") + " -i '" + image + "' ::").out;
   std::size_t end = listing.rfind(" bytes free");
   if (end == std::string::npos) return kUnknown;
   std::string digits;
@@ -169,17 +172,18 @@ std::size_t FreeBytes(const std::string& image) {
 // A 160 KiB FAT floppy image that DOSBox's imgmount takes, with files (name → bytes) in its
 // root; with full, a last file takes every cluster left.
 void MakeFloppy(const std::string& image, const Files& files, bool full) {
-  ASSERT_TRUE(Shell("mkfs.fat -C '" + image + "' 160 >/dev/null").ok);
+  ASSERT_TRUE(Shell(std::string(VXDORCNV_MKFS_FAT) + " -C '" + image + "' 160 >/dev/null").ok);
   std::string scratch = image + ".file";
   for (const auto& [name, bytes] : files) {
     WriteFile(scratch, bytes);
-    ASSERT_TRUE(Shell("mcopy -i '" + image + "' '" + scratch + "' ::" + name).ok) << name;
+    ASSERT_TRUE(Shell(Mtool("mcopy") + " -i '" + image + "' '" + scratch + "' ::" + name).ok)
+        << name;
   }
   if (full) {
     std::size_t free = FreeBytes(image);
     ASSERT_NE(free, kUnknown);
     WriteFile(scratch, std::string(free, 'f'));
-    ASSERT_TRUE(Shell("mcopy -i '" + image + "' '" + scratch + "' ::FILL.BIN").ok);
+    ASSERT_TRUE(Shell(Mtool("mcopy") + " -i '" + image + "' '" + scratch + "' ::FILL.BIN").ok);
     ASSERT_EQ(FreeBytes(image), 0u) << "the image is not full";
   }
   unlink(scratch.c_str());
@@ -188,10 +192,10 @@ void MakeFloppy(const std::string& image, const Files& files, bool full) {
 // The files of an image's root, hidden ones too, as a host directory's would be.
 Files OnFloppy(const std::string& image) {
   Files files;
-  std::istringstream names(Shell("mdir -i '" + image + "' -b -a ::").out);
+  std::istringstream names(Shell(Mtool("mdir") + " -i '" + image + "' -b -a ::").out);
   for (std::string line; std::getline(names, line);) {
     std::string name = line.substr(line.find('/') + 1);
-    files[name] = Shell("mtype -i '" + image + "' ::" + name).out;
+    files[name] = Shell(Mtool("mtype") + " -i '" + image + "' ::" + name).out;
   }
   return files;
 }
@@ -343,7 +347,7 @@ TEST_F(DosCliTest, KeepsTheOldDropFileOnAFullFatImageAndItsAttributesOnAnother) 
   std::string marked = root_ + "/marked.img";
   MakeFloppy(full, {{"DORINFO1.DEF", old}}, true);
   MakeFloppy(marked, {{"DORINFO1.DEF", old}}, false);
-  ASSERT_TRUE(Shell("mattrib -i '" + marked + "' +h +s ::DORINFO1.DEF").ok);
+  ASSERT_TRUE(Shell(Mtool("mattrib") + " -i '" + marked + "' +h +s ::DORINFO1.DEF").ok);
   Files full_before = OnFloppy(full);
 
   // DOSBox 0.74 keeps one FAT sector for all its FAT drives, so that a second image would be
@@ -366,7 +370,7 @@ TEST_F(DosCliTest, KeepsTheOldDropFileOnAFullFatImageAndItsAttributesOnAnother) 
     EXPECT_EQ(cli::ReadFile(root_ + "/d/E001.TXT"),
               "vxdorcnv: cannot create E:\\DORINFO1.DEF: disk full (I/O code 101)\r\n");
     EXPECT_EQ(OnFloppy(full), full_before);
-    Printed check = Shell("fsck.fat -n '" + full + "' 2>&1");
+    Printed check = Shell(std::string(VXDORCNV_FSCK_FAT) + " -n '" + full + "' 2>&1");
     EXPECT_TRUE(check.ok) << check.out;
   }
   {
@@ -374,9 +378,9 @@ TEST_F(DosCliTest, KeepsTheOldDropFileOnAFullFatImageAndItsAttributesOnAnother) 
     EXPECT_EQ(StatusIn(root_ + "/d/S002.TXT"), 0);
     EXPECT_EQ(cli::ReadFile(root_ + "/d/E002.TXT"), "");
     EXPECT_EQ(OnFloppy(marked), (Files{{"DORINFO1.DEF", cli::ExampleDropFile()}}));
-    std::string attributes = Shell("mattrib -i '" + marked + "' ::DORINFO1.DEF").out;
+    std::string attributes = Shell(Mtool("mattrib") + " -i '" + marked + "' ::DORINFO1.DEF").out;
     EXPECT_EQ(attributes.substr(0, attributes.find("::")), "  A  SH      ");
-    Printed check = Shell("fsck.fat -n '" + marked + "' 2>&1");
+    Printed check = Shell(std::string(VXDORCNV_FSCK_FAT) + " -n '" + marked + "' 2>&1");
     EXPECT_TRUE(check.ok) << check.out;
   }
 }
