@@ -80,8 +80,9 @@ void RunConversion(const CommandText& command) {
   // Each time, not only at start, so that a harness may run the conversion again.
   StartReport();
   // Before anything is read: a cut command line could send the drop file to another door.
-  if (command.MayBeCut())
+  if (command.MayBeCut()) {
     FailRun(FatalError::kCommandLineUnusable, Reason{Failure::kCommandLineCut});
+  }
   AnswerHelpOrVersion(command);
 
   settings.BbsName = kDefaultBbsName;
