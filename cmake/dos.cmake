@@ -24,11 +24,11 @@ set(VXDORCNV_HOST dos CACHE STRING "The host the program is built for: posix or 
 # DosMain and the constructors, the Ctrl-Break stub DosBreakPressed), and the memory functions
 # it calls on its own are ours, built the same way. The link, which makes the code, takes the
 # same options.
-set(VXDORCNV_DOS_CODE_OPTIONS -m16 -march=i386 -fomit-frame-pointer -mregparm=3)
+set(VXDORCNV_DOS_CODE_OPTIONS -m16 -march=i386 -Oz -fomit-frame-pointer -mregparm=3)
 set(VXDORCNV_DOS_COMPILE_OPTIONS
     ${VXDORCNV_DOS_CODE_OPTIONS} -ffreestanding -fno-pic -fno-asynchronous-unwind-tables
     -fno-unwind-tables -fno-threadsafe-statics -mpreferred-stack-boundary=2 -ffunction-sections
-    -fdata-sections -Os)
+    -fdata-sections)
 set(VXDORCNV_DOS_LINK_OPTIONS
     ${VXDORCNV_DOS_CODE_OPTIONS} -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none
     -Wl,-m,elf_i386 -Wl,--no-warn-rwx-segments)

@@ -484,6 +484,8 @@ class Posix final : public Host {
 
   [[noreturn]] void EndProcess(int status) override { _exit(status); }
 
+  LocalTime ReadClock() override { return ReadPosixClock(); }
+
  private:
   static void Interrupted(int) { on_interrupt_(); }
 

@@ -15,4 +15,7 @@ void ResolveLetterCase(char* path, std::size_t length);
 
 Host& PosixHost();
 
+// The system clock in the local zone (host/posix_clock.cc).
+LocalTime ReadPosixClock();
+
 }  // namespace host
