@@ -26,13 +26,13 @@ endfunction()
 
 file(MAKE_DIRECTORY "${OUT}")
 
-# The memory VXDORCNV.COM needs, as it tells it when DOS gives it less: from offset 0 of its
-# segment (the program segment prefix) to the top of its stack, in KiB rounded up.
+# The memory VXDORCNV.COM needs, the figure it tells when DOS gives it less: the link's
+# __image_kib, from offset 0 of its segment to the top of its stack in KiB rounded up.
 execute_process(COMMAND "${NM}" "${ELF}" OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
-if(NOT symbols MATCHES "(^|\n)([0-9a-f]+) [A-Za-z] __stack_top\n")
-  message(FATAL_ERROR "${ELF} has no __stack_top")
+if(NOT symbols MATCHES "(^|\n)([0-9a-f]+) [A-Za-z] __image_kib\n")
+  message(FATAL_ERROR "${ELF} has no __image_kib")
 endif()
-math(EXPR MEMORY_KIB "(0x${CMAKE_MATCH_2} + 1023) / 1024")
+math(EXPR MEMORY_KIB "0x${CMAKE_MATCH_2}")
 
 # Written for DOS sysops as plain text, 79 columns so that an 80-column screen never wraps a line,
 # and nothing but printable ASCII: no tab, no backspace of overstriking, no escape.
