@@ -278,8 +278,8 @@ class DosHost final : public Host {
     if (handle >= 0 && handle <= kLastStandardHandle) return kIoOk;
     Replacement* ours = nullptr;
     for (Replacement& slot : slots_) {
-      bool open = slot.state == Replacement::State::kWriting ||
-                  slot.state == Replacement::State::kRemoved;
+      bool open =
+          slot.state == Replacement::State::kWriting || slot.state == Replacement::State::kRemoved;
       if (open && slot.handle == handle) ours = &slot;
     }
     if (ours == nullptr) return CloseHandle(handle);

@@ -1,11 +1,12 @@
 #pragma once
-// The conversion run: the settings and their defaults, the order of the run, the fatal errors,
-// the run-time error stop, the reason told on standard error and the end of the process.
+// The conversion run: the settings and their defaults, the order of the run, and the fatal
+// errors and failures it ends with (run/report.h tells them).
 
 #include <cstdint>
 
 #include "host/host.h"
 #include "run/switches.h"
+#include "text/short_string.h"
 
 namespace run {
 
@@ -29,6 +30,8 @@ enum class Failure : std::uint8_t {
 
 struct Reason {
   Failure failure;
+  // The file the failed request named; none for a failure that names no file.
+  const text::ShortString* name = nullptr;
   host::IoCode code = host::kIoOk;
   // What the host knew of a refused open or creation beyond the code.
   host::Refusal refusal = host::Refusal::kNone;
@@ -36,12 +39,5 @@ struct Reason {
 
 // The whole run; ends the process through the host and never returns.
 [[noreturn]] void RunConversion(const CommandText& command);
-
-// Prints the error's message and the halting line, then ends the process with the error's number;
-// the reason is told on standard error at the very end.
-[[noreturn]] void FailRun(FatalError error, const Reason& reason);
-
-// For the interrupt handler: no message, the unfinished drop file removed, status 255.
-[[noreturn]] void EndOnInterrupt();
 
 }  // namespace run

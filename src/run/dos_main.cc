@@ -2,7 +2,7 @@
 // exactly as the board passed it.
 
 #include "host/dos_host.h"
-#include "run/conversion.h"
+#include "run/report.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "host/host.h"
-#include "run/conversion.h"
+#include "run/report.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/posix_host.h"
+#include "run/report.h"
 #include "support/console_lines.h"
 #include "support/fake_host.h"
 #include "text/text_file.h"
