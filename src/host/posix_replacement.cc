@@ -20,8 +20,8 @@ namespace host {
 
 namespace {
 
-// The target and at most 7 other spellings of its name.
-constexpr std::size_t kMaxSpellings = 8;
+// The target and the other spellings of its name.
+constexpr std::size_t kMaxSpellings = 1 + kMaxOtherSpellings;
 constexpr char kStem[] = ".vxdorcnv-";
 constexpr char kSuffix[] = ".tmp";
 constexpr std::size_t kRandomBytes = 8;

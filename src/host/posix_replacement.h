@@ -10,6 +10,9 @@
 
 namespace host {
 
+// How many other spellings of a drop file's name beside its own are served; more refuse it.
+inline constexpr std::size_t kMaxOtherSpellings = 7;
+
 // As Host::CreateReplacement for a disk file; refusal tells the precise cause of a refusal.
 IoCode CreateReplacementFile(const char* name, std::size_t length, Handle& handle,
                              Refusal& refusal);
