@@ -377,7 +377,8 @@ IoCode CopyToNamedTemporary(int directory, NewFile& file) {
     if (put.count < static_cast<std::size_t>(got) && code == kIoOk) code = kDiskWriteError;
     at += got;
   }
-  close(source);
+  IoCode released = CloseDescriptor(source);
+  if (code == kIoOk) code = released;
   if (code == kIoOk) code = GiveModeAndOwner(file.fd, file);
   IoCode closed = CloseDescriptor(file.fd);
   file.fd = -1;
