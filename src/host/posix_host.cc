@@ -121,29 +121,54 @@ void EndBySignal(int signal) {
   _exit(128 + signal);
 }
 
+// A list of signals, by number.
+struct SignalList {
+  const int* first;
+  std::size_t count;
+  bool real_time;  // the real-time signals too
+};
+
+template <std::size_t N>
+constexpr SignalList ListOf(const int (&list)[N], bool real_time = false) {
+  return {list, N, real_time};
+}
+
+template <typename Each>
+void ForEach(const SignalList& list, Each each) {
+  for (std::size_t i = 0; i < list.count; ++i) each(list.first[i]);
+  if (list.real_time) {
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+  }
+}
+
 // Gives each signal of interrupts the handler Interrupted and each of endings EndBySignal, except
 // one ignored at start (nohup, a board's own script), which stays ignored. The handlers go in with
 // all of them held back, and such a signal gets its SIG_IGN back before any is let through;
 // setting SIG_IGN also discards one that came in between. That is one call per signal where
 // asking first would take two. With hold_failed_writes, SIGPIPE and SIGXFSZ stay held back.
-void Catch(const sigset_t& interrupts, const sigset_t& endings, bool hold_failed_writes) {
+void Catch(const SignalList& interrupts, const SignalList& endings, bool hold_failed_writes) {
   sigset_t wanted;
-  sigorset(&wanted, &interrupts, &endings);
+  sigemptyset(&wanted);
+  auto add = [&](int signal) { sigaddset(&wanted, signal); };
+  ForEach(interrupts, add);
+  ForEach(endings, add);
   sigset_t before;
   sigprocmask(SIG_BLOCK, &wanted, &before);
   sigorset(&signals.caught, &signals.caught, &wanted);
   struct sigaction action = {};
   // A handler runs with every other caught signal held back, so that none cuts it short.
   action.sa_mask = signals.caught;
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&wanted, signal) != 1) continue;
-    action.sa_handler = sigismember(&interrupts, signal) == 1 ? Interrupted : EndBySignal;
+  auto take = [&](int signal) {
     struct sigaction old;
     if (sigaction(signal, &action, &old) == 0 && old.sa_handler == SIG_IGN) {
       sigaction(signal, &old, nullptr);
       sigdelset(&signals.caught, signal);
     }
-  }
+  };
+  action.sa_handler = Interrupted;
+  ForEach(interrupts, take);
+  action.sa_handler = EndBySignal;
+  ForEach(endings, take);
   if (hold_failed_writes) {
     for (int signal : kFailedWrites) sigaddset(&before, signal);
   }
@@ -278,12 +303,7 @@ class Posix final : public Host {
 
   void CatchInterrupts(void (*on_interrupt)()) override {
     signals.on_interrupt = on_interrupt;
-    sigset_t interrupts, endings;
-    sigemptyset(&interrupts);
-    for (int signal : kInterrupts) sigaddset(&interrupts, signal);
-    sigemptyset(&endings);
-    for (int signal : kNoCoreEndings) sigaddset(&endings, signal);
-    Catch(interrupts, endings, true);
+    Catch(ListOf(kInterrupts), ListOf(kNoCoreEndings), true);
   }
 
   // Restoring the old dispositions would change nothing the process could still notice, and a
@@ -321,12 +341,7 @@ constinit Posix the_posix_host;
 }  // namespace
 
 void CatchSignalsForNamedTemporaries() {
-  sigset_t none, endings;
-  sigemptyset(&none);
-  sigemptyset(&endings);
-  for (int signal : kNamedEndings) sigaddset(&endings, signal);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&endings, signal);
-  Catch(none, endings, false);
+  Catch({nullptr, 0, false}, ListOf(kNamedEndings, true), false);
 }
 
 Host& PosixHost() { return the_posix_host; }

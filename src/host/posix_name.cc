@@ -123,14 +123,14 @@ bool Resolve(char* path, std::size_t length, struct stat& status, int& error, La
         if (!last && error == ENOENT) error = ENOTDIR;
         return false;
       }
-      char directory[kMaxHostPath];
-      if (start == 0) {
-        memcpy(directory, ".", 2);
-      } else {
-        memcpy(directory, path, start);
-        directory[start] = '\0';
-      }
-      if (!FindLetterCase(directory, path + start, component, error)) {
+      // The directory is the path up to this part, cut there for the look-up; the part itself
+      // waits in a copy meanwhile.
+      char part[NAME_MAX + 1];
+      memcpy(part, path + start, component);
+      path[start] = '\0';
+      bool found = FindLetterCase(start == 0 ? "." : path, part, component, error);
+      memcpy(path + start, part, component);
+      if (!found) {
         // Not there in any letter case; a directory that could not be listed keeps its cause.
         if (!last && error == ENOENT) error = ENOTDIR;
         return false;
