@@ -4,8 +4,15 @@
 # code): the start-up and the few memory functions are the program's own, and the link fails on
 # any symbol they do not provide. The flags go to the program's own targets only
 # (src/CMakeLists.txt); the test runner of the same build is a Linux program that starts DOSBox.
-set(CMAKE_CXX_COMPILER g++-12)
-set(CMAKE_ASM_COMPILER gcc-12)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
+vxdorcnv_find_program(VXDORCNV_DOS_CXX g++-12 g++-12)
+vxdorcnv_find_program(VXDORCNV_DOS_ASM gcc-12 gcc-12)
+set(CMAKE_CXX_COMPILER ${VXDORCNV_DOS_CXX})
+set(CMAKE_ASM_COMPILER ${VXDORCNV_DOS_ASM})
+# g++ -m16 reads the 32-bit C library's headers (gnu/stubs-32.h), which only the multilib
+# packages bring; g++-12-multilib is the one that installs beside the ARM cross compilers.
+vxdorcnv_require_file(/usr/include/x86_64-linux-gnu/gnu/stubs-32.h g++-12-multilib
+                      "the 32-bit headers of g++ -m16")
 set(VXDORCNV_HOST dos CACHE STRING "The host the program is built for: posix or dos")
 
 # The dos preset also turns on link-time optimization, which takes some 1.7 KiB off the image.
@@ -13,7 +20,7 @@ set(VXDORCNV_HOST dos CACHE STRING "The host the program is built for: posix or 
 # 4-byte aligned: nothing here needs more, and every call would pay for it.
 set(VXDORCNV_DOS_COMPILE_OPTIONS
     -m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables -fno-unwind-tables
-    -fno-threadsafe-statics -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections -Os)
+    -fno-threadsafe-statics -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections -Oz)
 set(VXDORCNV_DOS_LINK_OPTIONS
-    -m16 -march=i386 -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none
+    -m16 -march=i386 -Oz -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none
     -Wl,-m,elf_i386 -Wl,--no-warn-rwx-segments)

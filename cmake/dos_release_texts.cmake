@@ -1,6 +1,7 @@
 # cmake -DGROFF=... -DAWK=... -DMANUAL=doc/vxdorcnv.1 -DDIZ=... -DLICENSE=LICENSE -DOUT=dir -P this
 # Writes the DOS release's texts with CR LF line ends, and fails when one breaks the rules of a
-# BBS file area: the manual in at most 80 columns, FILE_ID.DIZ in at most 10 lines of 45.
+# BBS file area: the manual in at most 79 columns of plain ASCII, FILE_ID.DIZ in at most 10 lines
+# of 45.
 
 function(write_dos_text lines name)
   string(REPLACE "\n" "\r\n" text "${lines}")
@@ -24,13 +25,15 @@ endfunction()
 
 file(MAKE_DIRECTORY "${OUT}")
 
-# Plain ASCII: no bold or underline by overstriking, no escape sequences, one continuous page.
-# An example line that groff may not fill (the standard-error lines are up to 81 characters)
-# is folded at a blank, its rest indented four more under it.
+# Plain ASCII, as a DOS editor shows it: no escape sequences (-c), no bold, underline (-b, -u)
+# or other characters (-o: the bullets) made by overstriking with backspaces, one continuous
+# page. 79 columns, so that an 80-column screen never wraps a line. An example line that groff may
+# not fill (the standard-error lines are longer) is folded at a blank, its rest indented four more
+# under it.
 set(fold [=[
   {
-    while (length($0) > 80) {
-      cut = 80
+    while (length($0) > 79) {
+      cut = 79
       while (cut > 1 && substr($0, cut + 1, 1) != " ") cut--
       print substr($0, 1, cut)
       match($0, /^ */)
@@ -41,11 +44,14 @@ set(fold [=[
     print
   }]=])
 execute_process(
-  COMMAND "${GROFF}" -t -man -Tascii -P-c -P-b -P-u -rLL=76n -rcR=1 "${MANUAL}"
+  COMMAND "${GROFF}" -t -man -Tascii -P-c -P-b -P-u -P-o -rLL=76n -rcR=1 "${MANUAL}"
   COMMAND "${AWK}" "${fold}"
   OUTPUT_VARIABLE manual
   COMMAND_ERROR_IS_FATAL ANY)
-check_lines("${manual}" VXDORCNV.DOC 0 80)
+check_lines("${manual}" VXDORCNV.DOC 0 79)
+if(NOT manual MATCHES "^[ -~\n]*$")
+  message(FATAL_ERROR "VXDORCNV.DOC: a byte that is not printable ASCII (a tab, a backspace, ...)")
+endif()
 write_dos_text("${manual}" VXDORCNV.DOC)
 
 file(READ "${DIZ}" diz)

@@ -7,10 +7,32 @@ include(GNUInstallDirs)
 # The package's own name, not PROJECT_NAME: Debian wants the docs under the package's name.
 set(VXDORCNV_DOC_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/vxdorcnv")
 
-# The Debian changelog entry of this release (its version is PROJECT_VERSION). The date is the
-# release's, not the build's, so that two builds of one release make the same package; a new
-# version gets a new date and text here.
-set(VXDORCNV_CHANGELOG_DATE "Tue, 22 Dec 2026 12:00:00 +0000")
+# The Debian changelog entry of this release (its version is PROJECT_VERSION), dated
+# VXDORCNV_RELEASE_DATE in the form Debian wants. A new version gets a new text here.
+function(vxdorcnv_changelog_date out date)
+  if(NOT date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9]) ([0-9:]+)$")
+    message(FATAL_ERROR "VXDORCNV_RELEASE_DATE ${date}: not YYYY-MM-DD HH:MM:SS")
+  endif()
+  set(year ${CMAKE_MATCH_1})
+  set(y ${year})
+  set(day ${CMAKE_MATCH_3})
+  set(time ${CMAKE_MATCH_4})
+  math(EXPR month "${CMAKE_MATCH_2} - 1")
+  # The weekday by Sakamoto's method (0 is a Sunday): January and February count with the year
+  # before, so that a leap day falls at its end.
+  set(shifts 0 3 2 5 0 3 5 1 4 6 2 4)
+  list(GET shifts ${month} shift)
+  if(month LESS 2)
+    math(EXPR y "${y} - 1")
+  endif()
+  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${shift} + ${day}) % 7")
+  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET weekdays ${weekday} weekday)
+  list(GET months ${month} month)
+  set(${out} "${weekday}, ${day} ${month} ${year} ${time} +0000" PARENT_SCOPE)
+endfunction()
+vxdorcnv_changelog_date(VXDORCNV_CHANGELOG_DATE "${VXDORCNV_RELEASE_DATE}")
 set(VXDORCNV_CHANGELOG_CHANGES "  * First release of the package.")
 set(VXDORCNV_MAINTAINER "vxdorcnv developers <vxdorcnv@example.org>")
 
@@ -23,7 +45,8 @@ set(vxdorcnv_doc_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # --- Generated documents -------------------------------------------------------------------
 
-find_program(VXDORCNV_GZIP gzip REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
+vxdorcnv_find_program(VXDORCNV_GZIP gzip gzip)
 set(vxdorcnv_gen_dir "${PROJECT_BINARY_DIR}/install")
 
 # The copyright file is derived from LICENSE so that the two cannot drift apart.
@@ -183,7 +206,8 @@ find_program(VXDORCNV_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VXDORCNV_FILE AND VXDORCNV_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 elseif(NOT VXDORCNV_STATIC)
-  message(WARNING "file or dpkg-shlibdeps missing: a .deb of this dynamic build gets no Depends")
+  message(WARNING "file or dpkg-shlibdeps missing: a .deb of this dynamic build gets no Depends "
+                  "(install the Debian packages file and dpkg-dev)")
 endif()
 
 include(CPack)

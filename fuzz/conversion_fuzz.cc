@@ -3,8 +3,9 @@
 //
 // Input: [flags] [fault kind] [occurrence] [code] [taken] [read size]
 //        [command text up to the first 0x00] [VXDOORS.DAT ...]
-// flags: 1 an old DORINFO1.DEF is there, 2 the console is a disk file, 4 no VXDOORS.DAT,
-//        8 a fault is injected.
+// flags: 1 an old drop file of each asked-for name is there, 2 the console is a disk file,
+//        4 no VXDOORS.DAT, 8 a fault is injected. /N, /F and /L in the command text choose the
+//        drop files.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,13 +39,16 @@ constexpr std::string_view kUsage[] = {
     "         {Write where}  {Your BBS Name}        {Sysop Name}",
 };
 constexpr std::string_view kReading = "Reading VXDOORS.DAT";
-constexpr std::string_view kWriting = "Writing DORINFO1.DEF";
+constexpr std::string_view kWriting = "Writing ";  // then the drop file's upper-case name
 constexpr std::string_view kClosing[] = {
     "Finished!",
     "Converted by vxdorcnv, from the vxdorcnv project.",
     "Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.",
 };
 constexpr std::string_view kHalting = "Halting!\a";
+// Status 5, by the kind of the bad word.
+constexpr std::string_view kBadNode = "Bad node number!";
+constexpr std::string_view kUnknownDropFile = "Unknown drop file!";
 // By exit status 1 to 4.
 constexpr std::string_view kFatal[] = {
     "VXDOORS.DAT not found!",
@@ -53,8 +57,9 @@ constexpr std::string_view kFatal[] = {
     "An error occurred reading VXDOORS.DAT!",
 };
 constexpr std::string_view kSites[] = {"0001:0010", "0001:0011", "0001:0012", "0001:0020",
-                                       "0001:0030", "0001:0040", "0001:0041", "0001:0042",
-                                       "0002:0010", "0002:0020", "0003:0010"};
+                                       "0001:0030", "0001:0031", "0001:0032", "0001:0040",
+                                       "0001:0041", "0001:0042", "0002:0010", "0002:0011",
+                                       "0002:0012", "0002:0020", "0003:0010"};
 
 constexpr host::IoCode kFileCodes[] = {
     host::kFileNotFound,   host::kPathNotFound,   host::kTooManyOpenFiles, host::kAccessDenied,
@@ -67,14 +72,24 @@ constexpr host::IoCode kConsoleCodes[] = {host::kDiskWriteError, host::kWriteFau
 std::string_view View(const text::ShortString& text) { return {text.Bytes(), text.Length()}; }
 
 constexpr std::string_view kProgramLines[] = {
-    kUsage[0],   kUsage[1], kUsage[2], kReading,  kWriting,  kClosing[0], kClosing[1],
-    kClosing[2], kFatal[0], kFatal[1], kFatal[2], kFatal[3], kHalting};
+    kUsage[0],          kUsage[1],           kUsage[2], kReading,        kClosing[0], kClosing[1],
+    kClosing[2],        kFatal[0],           kFatal[1], kFatal[2],       kFatal[3],   kHalting,
+    "Writing DOOR.SYS", "Writing CHAIN.TXT", kBadNode,  kUnknownDropFile};
+
+// DORINFOn.DEF's progress line, n the node's digit or letter.
+bool IsDorinfoLine(std::string_view line) {
+  if (line.size() != 20 || line.substr(0, 15) != "Writing DORINFO" || line.substr(16) != ".DEF") {
+    return false;
+  }
+  char node = line[15];
+  return (node >= '1' && node <= '9') || (node >= 'A' && node <= 'Z');
+}
 
 bool IsProgramLine(std::string_view line) {
   for (std::string_view known : kProgramLines) {
     if (line == known) return true;
   }
-  return false;
+  return IsDorinfoLine(line);
 }
 
 bool IsPrefixOfProgramLine(std::string_view piece) {
@@ -82,7 +97,9 @@ bool IsPrefixOfProgramLine(std::string_view piece) {
     std::string whole = std::string(known) + "\r\n";
     if (whole.compare(0, piece.size(), piece) == 0) return true;
   }
-  return false;
+  std::string dorinfo = "Writing DORINFO1.DEF\r\n";
+  if (piece.size() > 15 && piece.size() <= dorinfo.size()) dorinfo[15] = piece[15];
+  return dorinfo.compare(0, piece.size(), piece) == 0;
 }
 
 // Splits text at CR LF; whatever follows the last CR LF is left in rest.
@@ -101,6 +118,55 @@ bool Contains(const std::vector<std::string_view>& lines, std::string_view line)
     if (each == line) return true;
   }
   return false;
+}
+
+// count lines, each ended by CR LF and at most cut long, nothing else below them.
+std::vector<std::string_view> RequireLines(std::string_view file, std::size_t count,
+                                           std::size_t cut) {
+  std::string_view rest;
+  std::vector<std::string_view> lines = Lines(file, rest);
+  Require(rest.empty());
+  Require(lines.size() == count);
+  for (std::string_view line : lines) {
+    Require(line.size() <= cut);
+    Require(line.find('\r') == std::string_view::npos && line.find('\n') == std::string_view::npos);
+  }
+  return lines;
+}
+
+bool IsNumber(std::string_view text, long low, long high) {
+  std::string digits(text);
+  char* end = nullptr;
+  long value = std::strtol(digits.c_str(), &end, 10);
+  return !digits.empty() && *end == '\0' && value >= low && value <= high;
+}
+
+// The fixed lines and the numbers as the layout has them; the rest is the caller's and the board's.
+void RequireWholeDoorSys(std::string_view file, const run::Settings& settings) {
+  std::vector<std::string_view> lines = RequireLines(file, 52, 77);
+  // The colon goes with the rest of a port too long for the line.
+  Require(lines[0].substr(0, 3) == "COM" && (lines[0].back() == ':' || lines[0].size() == 77));
+  Require(lines[1] == lines[4] && IsNumber(lines[1], 0, 115200));
+  Require(lines[2] == "8" && lines[3] == std::to_string(settings.Node));
+  Require(IsNumber(lines[14], -32768, 32767));
+  Require(lines[16].size() == 8 && lines[16] == lines[42]);
+  Require(IsNumber(lines[18], 0, 546) &&
+          lines[17] == std::to_string(std::stol(std::string(lines[18])) * 60));
+  Require(lines[19] == "GR" && lines[25] == "1" && lines[30] == "32767" && lines[45] == "99");
+  Require(lines[43].size() == 5 && lines[43] == lines[44]);
+  Require(lines[51] == "0");
+}
+
+void RequireWholeChainTxt(std::string_view file, const run::Settings& settings) {
+  std::vector<std::string_view> lines = RequireLines(file, 37, 77);
+  Require(lines[0] == "1" && lines[1].size() <= 32 && lines[1] == lines[2]);
+  Require(lines[7].size() == 8 && IsNumber(lines[10], -32768, 32767));
+  Require(lines[14] == "0" || lines[14] == "1");
+  Require(IsNumber(lines[15], 0, 32760) && std::stol(std::string(lines[15])) % 60 == 0);
+  Require(lines[19] == (lines[14] == "0" ? std::string_view("KB") : lines[30]));
+  Require(IsNumber(lines[30], 0, 115200));
+  Require(lines[21] == View(settings.BbsName).substr(0, 77) && lines[22].size() <= 12);
+  Require(IsNumber(lines[23], 0, 86399) && lines[29] == "8N1" && lines[36] == "0");
 }
 
 // Twelve lines, each ended by CR LF, nothing else below them, and the fixed ones as they must be.
@@ -161,16 +227,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run::Settings settings;
   settings.BbsName = "VORTALUX Bulletin Board System";
   run::ParseSwitches(command, settings);
-  std::string target(View(text::JoinText(settings.DropDirectory, "DORINFO1.DEF")));
+  // The drop files asked for, in the order they are made.
+  struct Target {
+    std::string name;
+    void (*require_whole)(std::string_view, const run::Settings&);
+  };
+  std::vector<Target> targets;
+  const char* const kNames[] = {"DORINFO1.DEF", "DOOR.SYS", "CHAIN.TXT"};
+  void (*const kRequires[])(std::string_view, const run::Settings&) = {
+      RequireWholeDropFile, RequireWholeDoorSys, RequireWholeChainTxt};
+  for (int i = 0; i < 3; ++i) {
+    if ((settings.Formats & (1 << i)) == 0) continue;
+    std::string name = kNames[i];
+    for (char& c : name) {
+      if (settings.LowerCaseNames && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (i == 0)
+      name[7] =
+          static_cast<char>(settings.Node < 10 ? '0' + settings.Node : 'A' + settings.Node - 10);
+    targets.push_back({std::string(View(settings.DropDirectory)) + name, kRequires[i]});
+  }
 
   support::FakeHost fake;
   bool old_target = flags & 1;
   fake.console_kind = flags & 2 ? host::FileKind::kDisk : host::FileKind::kDevice;
   if (!(flags & 4)) fake.files["VXDOORS.DAT"] = source_bytes;
-  if (old_target) fake.files[target] = std::string(kOldTarget);
+  if (old_target) {
+    for (const Target& target : targets) fake.files[target.name] = std::string(kOldTarget);
+  }
   if (read_size > 0) fake.read_sizes.push_back(read_size % text::kTextFileBuffer + 1);
   bool faulty = flags & 8;
-  auto request = static_cast<Request>(fault_kind % 6);
+  auto request = static_cast<Request>(fault_kind % 7);
   host::IoCode code = request == Request::kConsoleWrite
                           ? kConsoleCodes[code_index % std::size(kConsoleCodes)]
                           : kFileCodes[code_index % std::size(kFileCodes)];
@@ -182,15 +269,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first close is the source's, whose answer the run rightly ignores.
   bool mattered = fired && !(request == Request::kClose && occurrence == 1);
 
-  // Only the program's own files, and the drop file the old one or a whole new one.
+  // Only the program's own files, and each drop file the old one or a whole new one; the new
+  // ones are the first in their order, none or all of them unless a placing failed.
   for (const auto& [name, bytes] : fake.files) {
-    Require(name == "VXDOORS.DAT" || name == target);
+    bool known = name == "VXDOORS.DAT";
+    for (const Target& target : targets) known = known || name == target.name;
+    Require(known);
   }
   Require(fake.files.count("VXDOORS.DAT") == (flags & 4 ? 0u : 1u));
-  auto found = fake.files.find(target);
-  bool replaced = found != fake.files.end() && found->second != kOldTarget;
-  if (found != fake.files.end() && !replaced) Require(old_target);
-  if (replaced) RequireWholeDropFile(found->second, settings);
+  std::size_t replaced_count = 0;
+  for (const Target& target : targets) {
+    auto found = fake.files.find(target.name);
+    bool now_new = found != fake.files.end() && found->second != kOldTarget;
+    if (found != fake.files.end() && !now_new) Require(old_target);
+    if (now_new) {
+      Require(replaced_count == static_cast<std::size_t>(&target - targets.data()));
+      target.require_whole(found->second, settings);
+      ++replaced_count;
+    }
+  }
+  bool replaced = replaced_count == targets.size() && !targets.empty();
+  bool placing_failed = fired && request == Request::kPlace;
+  Require(replaced_count == 0 || replaced || placing_failed);
   // A created file neither closed nor removed at the end of the process would stay behind on a
   // real disk; the source was closed before the target was created, so any handle left open
   // then is the target's.
@@ -248,6 +348,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (std::string_view line : lines) Require(IsProgramLine(line));
 
+  // A command line that cannot be used is refused before anything else is printed or asked for.
+  if (settings.Bad.kind != run::BadWord::Kind::kNone) {
+    Require(status == 5);
+    Require(lines.size() == 2 && lines[1] == kHalting);
+    Require(lines[0] ==
+            (settings.Bad.kind == run::BadWord::Kind::kNode ? kBadNode : kUnknownDropFile));
+    Require(fake.Count(Request::kOpen) == 0 && fake.Count(Request::kCreate) == 0);
+    Require(!replaced);
+    return 0;
+  }
+
   bool hint_called_for =
       settings.SysopFirstName.Length() == 0 || settings.SysopLastName.Length() == 0 ||
       settings.DropDirectory.Length() == 0 || View(settings.BbsName) == kDefaultBbsName;
@@ -255,15 +366,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (status == 0) {
     Require(replaced);
-    Require(lines.size() >= 5);
-    Require(lines[lines.size() - 5] == kReading && lines[lines.size() - 4] == kWriting);
+    std::size_t written = targets.size();
+    Require(lines.size() >= 4 + written);
+    Require(lines[lines.size() - 4 - written] == kReading);
+    for (std::size_t i = 0; i < written; ++i) {
+      std::string_view line = lines[lines.size() - 3 - written + i];
+      std::string name = targets[i].name.substr(settings.DropDirectory.Length());
+      for (char& c : name) c = text::UpperCaseChar(c);
+      Require(line.substr(0, kWriting.size()) == kWriting && line.substr(kWriting.size()) == name);
+    }
     for (int i = 0; i < 3; ++i) Require(lines[lines.size() - 3 + i] == kClosing[i]);
     Require(!mattered);
     return 0;
   }
 
   Require(status >= 1 && status <= 4);
-  Require(!replaced);
+  Require(replaced_count == 0 || placing_failed);
   Require(lines.size() >= 2 && lines.back() == kHalting);
   Require(lines[lines.size() - 2] == kFatal[status - 1]);
   Require(Contains(lines, kReading) == (status != 1));
@@ -279,6 +397,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case Request::kCreate:
       case Request::kWrite:
       case Request::kClose:
+      case Request::kPlace:
         Require(status == 3);
         break;
       case Request::kConsoleWrite:
@@ -286,10 +405,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } else {
     Require(status != 2);
-    // No fault: either there is no source, the target's name is refused, or line 11 holds no
-    // number.
+    // No fault: either there is no source, a target's name is refused, or line 11 (or line 7
+    // for DOOR.SYS and CHAIN.TXT) holds no number.
     Require(status != 1 || flags & 4);
-    Require(status != 3 || target.size() > text::kMaxFileName);
+    bool too_long = false;
+    for (const Target& target : targets)
+      too_long = too_long || target.name.size() > text::kMaxFileName;
+    Require(status != 3 || too_long);
   }
   return 0;
 }

@@ -69,6 +69,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first name is one word: everything after its first blank is the last name.
   Require(View(settings.SysopFirstName).find(' ') == std::string_view::npos);
 
+  // The node and the formats stay in their ranges, whatever the words; a bad word is one word
+  // of the text, or none, and only /N or /F can leave one.
+  Require(settings.Node >= 1 && settings.Node <= 35);
+  Require(settings.Formats != 0 && (settings.Formats & ~(run::kFormatDorinfo | run::kFormatDoorSys |
+                                                         run::kFormatChainTxt)) == 0);
+  std::string_view bad = View(settings.Bad.word);
+  if (settings.Bad.kind == run::BadWord::Kind::kNone) {
+    Require(bad.empty());
+  } else if (!bad.empty()) {
+    bool found = false;
+    for (std::string_view word : words) {
+      found = found || word.substr(0, text::ShortString::kCapacity) == bad;
+    }
+    Require(found);
+  }
+  // Whether a word of the text begins with "/" and the letter in either case.
+  auto seen = [&](char letter) {
+    for (std::string_view word : words) {
+      if (word.size() >= 2 && word[0] == '/' && (word[1] == letter || word[1] == letter + 32)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  Require(settings.Bad.kind != run::BadWord::Kind::kNode || seen('N'));
+  Require(settings.Bad.kind != run::BadWord::Kind::kFormat || seen('F'));
+  Require(settings.LowerCaseNames == seen('L'));
+  if (!seen('N')) Require(settings.Node == 1);
+  if (!seen('F')) Require(settings.Formats == run::kFormatDorinfo);
+
   std::string_view directory = View(settings.DropDirectory);
   if (!directory.empty()) {
     // A /P word that fills all 255 bytes leaves no room for the backslash.

@@ -1,16 +1,10 @@
 #include "door/door_file.h"
 
-#include <cstring>
-
 namespace door {
 
-using text::CopyPiece;
-using text::FindPiece;
-using text::JoinText;
 using text::ReadNumberLine;
 using text::ReadTextLine;
 using text::TakeIoResult;
-using text::UpperCaseText;
 
 namespace {
 
@@ -33,47 +27,17 @@ bool PassLine(text::TextFile& source, ReadOutcome& outcome) {
   return Taken(outcome);
 }
 
-// Doors that end lines at LF alone would otherwise let a caller's name start a line of its own,
-// and so choose what the door reads as the security level.
-void WriteLine(text::TextFile& target, const ShortString& line) {
-  if (std::memchr(line.Bytes(), '\n', line.Length()) == nullptr) {
-    text::WriteTextLine(target, line);
-    return;
-  }
-  ShortString safe = line;
-  for (std::size_t i = 0; i < safe.Length(); ++i) {
-    if (safe.At(i) == '\n') safe.Set(i, ' ');
-  }
-  text::WriteTextLine(target, safe);
-}
-
 }  // namespace
 
-ReadOutcome ReadDoorFile(text::TextFile& source, DoorFields& fields) {
+ReadOutcome ReadDoorFile(text::TextFile& source, Caller& caller) {
   ReadOutcome outcome;
   if (!PassLine(source, outcome)) return outcome;
-
-  if (!ReadLine(source, fields.UserLastName, outcome)) return outcome;
-  fields.UserLastName = UpperCaseText(fields.UserLastName);
-  std::uint16_t blank = FindPiece(" ", fields.UserLastName);
-  if (blank > 0) {
-    fields.UserLastName = CopyPiece(fields.UserLastName, static_cast<std::int16_t>(blank),
-                                    static_cast<std::int16_t>(fields.UserLastName.Length()));
-  }
-
+  if (!ReadLine(source, caller.FullName, outcome)) return outcome;
   if (!PassLine(source, outcome)) return outcome;
-  if (!ReadLine(source, fields.UserFirstName, outcome)) return outcome;
-
-  if (!ReadLine(source, fields.SpeedLine, outcome)) return outcome;
-  fields.SpeedLine = JoinText(fields.SpeedLine, " BAUD,N,8,1");
-
-  if (!ReadLine(source, fields.PortLine, outcome)) return outcome;
-  fields.PortLine = JoinText("COM", fields.PortLine);
-
-  if (!ReadLine(source, fields.MinutesLeft, outcome)) return outcome;
-  if (fields.MinutesLeft.Length() == 1) fields.MinutesLeft = JoinText("  ", fields.MinutesLeft);
-  if (fields.MinutesLeft.Length() == 2) fields.MinutesLeft = JoinText(" ", fields.MinutesLeft);
-
+  if (!ReadLine(source, caller.FirstName, outcome)) return outcome;
+  if (!ReadLine(source, caller.Speed, outcome)) return outcome;
+  if (!ReadLine(source, caller.Port, outcome)) return outcome;
+  if (!ReadLine(source, caller.MinutesLeft, outcome)) return outcome;
   for (int line = 8; line <= 10; ++line) {
     if (!PassLine(source, outcome)) return outcome;
   }
@@ -91,25 +55,8 @@ ReadOutcome ReadDoorFile(text::TextFile& source, DoorFields& fields) {
     return outcome;
   }
   // Low 16 bits as two's complement, with no range test: 65535 is -1.
-  fields.SecurityLevel = static_cast<std::int16_t>(static_cast<std::uint16_t>(level));
+  caller.SecurityLevel = static_cast<std::int16_t>(static_cast<std::uint16_t>(level));
   return outcome;
-}
-
-void WriteDoorInfo(text::TextFile& target, const BoardSettings& settings,
-                   const DoorFields& fields) {
-  WriteLine(target, settings.BbsName);
-  WriteLine(target, settings.SysopFirstName);
-  WriteLine(target, settings.SysopLastName);
-  WriteLine(target, fields.PortLine);
-  WriteLine(target, fields.SpeedLine);
-  WriteLine(target, " 0");
-  WriteLine(target, fields.UserFirstName);
-  WriteLine(target, fields.UserLastName);
-  WriteLine(target, "");
-  WriteLine(target, " 1");
-  text::WriteNumber(target, fields.SecurityLevel);
-  text::WriteLineEnd(target);
-  WriteLine(target, fields.MinutesLeft);
 }
 
 }  // namespace door

@@ -1,6 +1,6 @@
 #pragma once
-// The door files: which lines of VXDOORS.DAT carry which facts about the caller, how each is
-// reshaped, and the twelve lines of DORINFO1.DEF.
+// VXDOORS.DAT: which of its lines carry which facts about the caller, read into one record as
+// they stand; each drop-file format shapes them its own way.
 
 #include <cstdint>
 
@@ -11,21 +11,21 @@ namespace door {
 
 using text::ShortString;
 
-// What the board's command line gives for DORINFO1.DEF.
+// What the board's command line gives for the drop files.
 struct BoardSettings {
   ShortString BbsName;
   ShortString SysopFirstName;
   ShortString SysopLastName;
 };
 
-// What VXDOORS.DAT gives, already in the form DORINFO1.DEF wants.
-struct DoorFields {
-  ShortString UserFirstName;
-  ShortString UserLastName;
-  ShortString PortLine;
-  ShortString SpeedLine;
-  ShortString MinutesLeft;
-  std::int16_t SecurityLevel = 0;
+// The caller as VXDOORS.DAT tells it, each line as read.
+struct Caller {
+  ShortString FullName;            // line 2
+  ShortString FirstName;           // line 4
+  ShortString Speed;               // line 5
+  ShortString Port;                // line 6
+  ShortString MinutesLeft;         // line 7, a text: an empty line would shift the lines after it
+  std::int16_t SecurityLevel = 0;  // line 11, its number's low 16 bits
 };
 
 // How the reading of VXDOORS.DAT ended.
@@ -41,13 +41,9 @@ struct ReadOutcome {
   text::IoCode code = 0;  // kReadFailed and kLevelNotANumber: the I/O result, already taken
 };
 
-// Reads lines 1 to 11 of source, open for reading at its start, into fields. Stops at the first
+// Reads lines 1 to 11 of source, open for reading at its start, into caller. Stops at the first
 // read that fails; no later line is read then. A file cut off before line 11's number is
 // refused, since its door would run for a caller with no name, level or time.
-ReadOutcome ReadDoorFile(text::TextFile& source, DoorFields& fields);
-
-// Writes the twelve lines to target, just created. Tests nothing: a failed write stays pending and
-// shows when target is closed.
-void WriteDoorInfo(text::TextFile& target, const BoardSettings& settings, const DoorFields& fields);
+ReadOutcome ReadDoorFile(text::TextFile& source, Caller& caller);
 
 }  // namespace door

@@ -103,6 +103,20 @@ std::uint32_t Offset(const void* data) { return reinterpret_cast<std::uintptr_t>
   return error == kDosInvalidHandle ? kFileNotOpen : error;
 }
 
+// Int 21h 2Ah (the date: CX year, DH month, DL day) or 2Ch (the time: CH hour, CL minute,
+// DH second): CX in the high half, DX in the low. Neither can fail.
+std::uint32_t ClockCall(std::uint32_t ax) {
+  std::uint32_t cx, dx;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "int $0x21\n\t"
+      "popl %%ebp"
+      : "+a"(ax), "=c"(cx), "=d"(dx)
+      :
+      : "ebx", "esi", "edi", "memory");
+  return (cx & 0xFFFF) << 16 | (dx & 0xFFFF);
+}
+
 struct FarPointer {
   std::uint16_t offset;
   std::uint16_t segment;
@@ -387,6 +401,18 @@ class DosHost final : public Host {
     std::uint32_t ax = 0x4C00u | (static_cast<std::uint32_t>(status) & 0xFF);
     asm volatile("int $0x21" : : "a"(ax) : "memory");
     __builtin_unreachable();
+  }
+
+  // Midnight may pass between the date and the time: when the date read again differs, the
+  // time is read again too, so that the two belong together.
+  LocalTime ReadClock() override {
+    std::uint32_t date = ClockCall(0x2A00);
+    std::uint32_t time = ClockCall(0x2C00);
+    std::uint32_t again = ClockCall(0x2A00);
+    if (again != date) time = ClockCall(0x2C00);
+    return {static_cast<std::uint16_t>(again >> 16), static_cast<std::uint8_t>(again >> 8),
+            static_cast<std::uint8_t>(again), static_cast<std::uint8_t>(time >> 24),
+            static_cast<std::uint8_t>(time >> 16), static_cast<std::uint8_t>(time >> 8)};
   }
 
   // DOS hands out the lowest free handle: a standard handle that the parent closed would go to

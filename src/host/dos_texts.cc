@@ -6,6 +6,7 @@ namespace host {
 const char* const kHelpHostLines[] = {
     "A drive and backslashes in the directory are DOS's own, e.g.",
     "  VXDORCNV /P C:\\DOORS\\DOOR1 /B My BBS /S Jo Sysop",
+    "/L changes nothing: DOS names have one letter case.",
     "VXDORCNV.DOC lists the I/O codes and what to do about each failure.",
     nullptr,
 };

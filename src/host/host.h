@@ -33,6 +33,16 @@ struct Transfer {
   std::size_t count;  // bytes moved, also when code is not kIoOk
 };
 
+// The local date and time of the host's clock.
+struct LocalTime {
+  std::uint16_t year;   // e.g. 2026
+  std::uint8_t month;   // 1-12
+  std::uint8_t day;     // 1-31
+  std::uint8_t hour;    // 0-23
+  std::uint8_t minute;  // 0-59
+  std::uint8_t second;  // 0-59
+};
+
 class Host {
  public:
   // First of all at start: a closed standard input or error is opened on the null device, and a
@@ -84,6 +94,11 @@ class Host {
   virtual void BlockInterrupts() = 0;
   // Async-signal-safe.
   [[noreturn]] virtual void EndProcess(int status) = 0;
+
+  // The local date and time; never fails (Linux: the system clock and the local zone, UTC when
+  // the zone cannot be read; DOS: the date, the time, then the date again, the time read again
+  // if the date changed).
+  virtual LocalTime ReadClock() = 0;
 
  protected:
   ~Host() = default;

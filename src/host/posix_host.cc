@@ -312,6 +312,8 @@ class Posix final : public Host {
 
   [[noreturn]] void EndProcess(int status) override { _exit(status); }
 
+  LocalTime ReadClock() override { return ReadPosixClock(); }
+
  private:
   IoCode Refuse(Refusal refusal) {
     refusal_ = refusal;

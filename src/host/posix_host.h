@@ -16,6 +16,9 @@ void ResolveLetterCase(char* path, std::size_t length);
 
 Host& PosixHost();
 
+// The system clock in the local zone (host/posix_clock.cc).
+LocalTime ReadPosixClock();
+
 // Shared by the host's files.
 enum class IoDirection { kRead, kWrite };
 // The one place where the system's error numbers become the program's codes.

@@ -8,9 +8,10 @@ namespace host {
 
 // The example is quoted for a POSIX shell, which would otherwise eat its backslashes.
 const char* const kHelpHostLines[] = {
-    "A DOS drive X: in the directory stands for $VXDORCNV_DRIVE_X; quote backslashes, e.g.",
+    "A DOS drive X: in the directory stands for $VXDORCNV_DRIVE_X; quote backslashes",
+    "for the shell, e.g.",
     "  VXDORCNV_DRIVE_C=/srv/dos vxdorcnv /P 'C:\\DOORS\\DOOR1' /B My BBS /S Jo Sysop",
-    "The manual page vxdorcnv(1) lists the I/O codes and what to do about each failure.",
+    "vxdorcnv(1) lists the I/O codes and what to do about each failure.",
     nullptr,
 };
 

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "door/door_file.h"
+#include "door/chain_txt.h"
+#include "door/door_sys.h"
+#include "door/dorinfo.h"
 #include "host/host.h"
 #include "host/host_texts.h"
 #include "run/report.h"
@@ -23,7 +25,7 @@ namespace {
 
 // The run's program-wide state.
 Settings settings;
-door::DoorFields door_fields;
+door::Caller caller;
 text::TextFile source;
 text::TextFile target;
 
@@ -57,6 +59,15 @@ void AnswerHelpOrVersion(const CommandText& command) {
   EndRun(0);
 }
 
+// Before the usage hint and before any file is opened, so that a command line that cannot be
+// used touches nothing; its first bad word in command order is the one told.
+void RefuseUnusableCommandLine() {
+  const BadWord& bad = settings.Bad;
+  if (bad.kind == BadWord::Kind::kNone) return;
+  Failure failure = bad.kind == BadWord::Kind::kNode ? Failure::kBadNode : Failure::kBadFormat;
+  FailRun(FatalError::kCommandLineUnusable, Reason{failure, &bad.word});
+}
+
 void PrintUsageHintIfCalledFor() {
   bool called_for =
       settings.SysopFirstName.Length() == 0 || settings.SysopLastName.Length() == 0 ||
@@ -73,6 +84,72 @@ Reason Refused(Failure failure, const text::TextFile& file, IoCode code) {
   return Reason{failure, &file.name, code, host::CurrentHost().LastRefusal()};
 }
 
+// The drop files in the order they are made.
+struct DropFormat {
+  std::uint8_t bit;
+  const char* name;  // upper case
+  ErrorSite site;    // of its progress line
+  void (*write)(text::TextFile& target, const door::DropFacts& facts);
+};
+constexpr DropFormat kDropFormats[] = {
+    {kFormatDorinfo, kDorinfoName, site::kWriting, door::WriteDorinfo},
+    {kFormatDoorSys, kDoorSysName, site::kWritingDoorSys, door::WriteDoorSys},
+    {kFormatChainTxt, kChainTxtName, site::kWritingChainTxt, door::WriteChainTxt},
+};
+
+// The drop file's name, in lower case with /L but for DORINFO's node letter: a door kit's Linux
+// search looks for dorinfoA.def.
+ShortString DropFileName(const DropFormat& format, bool lower_case) {
+  ShortString name(format.name, std::strlen(format.name));
+  for (std::size_t i = 0; lower_case && i < name.Length(); ++i) {
+    char c = name.At(i);
+    if (c >= 'A' && c <= 'Z') name.Set(i, static_cast<char>(c - 'A' + 'a'));
+  }
+  if (format.bit == kFormatDorinfo) {
+    std::uint8_t node = settings.Node;
+    name.Set(kDorinfoNodeAt, static_cast<char>(node < 10 ? '0' + node : 'A' + node - 10));
+  }
+  return name;
+}
+
+void NameDropFile(const DropFormat& format) {
+  text::NameTextFile(target, text::JoinText(settings.DropDirectory,
+                                            DropFileName(format, settings.LowerCaseNames)));
+}
+
+// Each asked-for file is created, written and closed, held unfinished, before the next is
+// created: one handle at a time, as FILES= allows. Only then do they all take their names, so
+// that a run that fails before leaves every old file and no new one.
+void WriteDropFiles(const host::LocalTime& now) {
+  door::DropFacts facts{settings, caller, settings.Node, now};
+  for (const DropFormat& format : kDropFormats) {
+    if ((settings.Formats & format.bit) == 0) continue;
+    NameDropFile(format);
+    text::CreateForWriting(target);
+    if (IoCode code = TakeIoResult(); code != host::kIoOk) {
+      FailRun(FatalError::kTargetNotWritten, Refused(Failure::kCreateTarget, target, code));
+    }
+    PrintLine(text::JoinText(kWriting, DropFileName(format, false)), format.site);
+    format.write(target, facts);
+    CloseTextFile(target);
+    if (IoCode code = TakeIoResult(); code != host::kIoOk) {
+      FailRun(FatalError::kTargetNotWritten, Reason{Failure::kWriteTarget, &target.name, code});
+    }
+  }
+  std::size_t placed = 0;
+  if (IoCode code = text::PlaceHeldFiles(placed); code != host::kIoOk) {
+    // The reason names the file that failed: the one after those placed.
+    for (const DropFormat& format : kDropFormats) {
+      if ((settings.Formats & format.bit) == 0) continue;
+      if (placed-- == 0) {
+        NameDropFile(format);
+        break;
+      }
+    }
+    FailRun(FatalError::kTargetNotWritten, Refused(Failure::kWriteTarget, target, code));
+  }
+}
+
 }  // namespace
 
 void RunConversion(const CommandText& command) {
@@ -85,18 +162,21 @@ void RunConversion(const CommandText& command) {
   settings.SysopFirstName.Clear();
   settings.SysopLastName.Clear();
   settings.DropDirectory.Clear();
+  settings.Node = 1;
+  settings.Formats = kFormatDorinfo;
+  settings.LowerCaseNames = false;
+  settings.Bad.kind = BadWord::Kind::kNone;
   ParseSwitches(command, settings);
+  RefuseUnusableCommandLine();
   PrintUsageHintIfCalledFor();
 
   text::NameTextFile(source, kSourceName);
-  text::NameTextFile(target, text::JoinText(settings.DropDirectory, kTargetName));
-
   text::OpenForReading(source);
   if (IoCode code = TakeIoResult(); code != host::kIoOk) {
     FailRun(FatalError::kSourceNotFound, Refused(Failure::kOpenSource, source, code));
   }
   PrintLine(kReading, site::kReading);
-  door::ReadOutcome read = door::ReadDoorFile(source, door_fields);
+  door::ReadOutcome read = door::ReadDoorFile(source, caller);
   switch (read.end) {
     case door::ReadEnd::kComplete:
       break;
@@ -107,25 +187,17 @@ void RunConversion(const CommandText& command) {
     case door::ReadEnd::kEndsBeforeLevel:
       FailRun(FatalError::kSourceNotRead, Reason{Failure::kEndsBeforeLevel});
   }
+  // DORINFO takes line 7 as text; the others need its number, and the clock.
+  bool timed = (settings.Formats & (kFormatDoorSys | kFormatChainTxt)) != 0;
+  std::int32_t minutes = 0;
+  if (timed && !text::NumberOfLine(caller.MinutesLeft, minutes)) {
+    FailRun(FatalError::kSourceNotRead, Reason{Failure::kMinutesNotANumber});
+  }
   CloseTextFile(source);
   if (IoCode code = TakeIoResult(); code != host::kIoOk) {
     FailRun(FatalError::kSourceNotClosed, Reason{Failure::kCloseSource, &source.name, code});
   }
-
-  text::CreateForWriting(target);
-  if (IoCode code = TakeIoResult(); code != host::kIoOk) {
-    FailRun(FatalError::kTargetNotWritten, Refused(Failure::kCreateTarget, target, code));
-  }
-  PrintLine(kWriting, site::kWriting);
-  door::WriteDoorInfo(target, settings, door_fields);
-  CloseTextFile(target);
-  if (IoCode code = TakeIoResult(); code != host::kIoOk) {
-    FailRun(FatalError::kTargetNotWritten, Reason{Failure::kWriteTarget, &target.name, code});
-  }
-  std::size_t placed = 0;
-  if (IoCode code = text::PlaceHeldFiles(placed); code != host::kIoOk) {
-    FailRun(FatalError::kTargetNotWritten, Refused(Failure::kWriteTarget, target, code));
-  }
+  WriteDropFiles(timed ? host::CurrentHost().ReadClock() : host::LocalTime{});
 
   PrintLine(kFinished, site::kFinished);
   PrintLine(kCredit, site::kCredit);

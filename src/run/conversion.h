@@ -11,19 +11,23 @@
 namespace run {
 
 enum class FatalError : std::uint8_t {
-  kSourceNotFound = 1,    // opening VXDOORS.DAT
-  kSourceNotClosed = 2,   // closing VXDOORS.DAT
-  kTargetNotWritten = 3,  // creating DORINFO1.DEF, or closing it after its writes
-  kSourceNotRead = 4,     // a read of VXDOORS.DAT
+  kSourceNotFound = 1,       // opening VXDOORS.DAT
+  kSourceNotClosed = 2,      // closing VXDOORS.DAT
+  kTargetNotWritten = 3,     // creating a drop file, closing it after its writes, or its placing
+  kSourceNotRead = 4,        // a read of VXDOORS.DAT
+  kCommandLineUnusable = 5,  // a cut command tail, a bad /N or /F
 };
 
 // What went wrong, as the line on standard error tells it.
 enum class Failure : std::uint8_t {
+  kBadNode,    // the name is the word /N was given, empty for none
+  kBadFormat,  // the name is the first word of /F that names no format, empty for none
   kOpenSource,
   kCloseSource,
   kReadSource,
   kLevelNotANumber,
-  kEndsBeforeLevel,  // no code: nothing failed but the file's content
+  kEndsBeforeLevel,    // no code: nothing failed but the file's content
+  kMinutesNotANumber,  // no code, as kEndsBeforeLevel
   kCreateTarget,
   kWriteTarget,  // a write or the close after creating it
 };

@@ -138,6 +138,17 @@ void TellReason() {
   ShortString no_name;
   const ShortString& name = reason.name != nullptr ? *reason.name : no_name;
   switch (reason.failure) {
+    case Failure::kBadNode:
+    case Failure::kBadFormat:
+      line.Add(reason.failure == Failure::kBadNode ? kNodeTakes : kFormatTakes);
+      if (name.Length() == 0) {
+        line.Add(kNoWord);
+      } else {
+        line.Add(kWordBefore);
+        line.Add(name.Bytes(), name.Length() < kWordShown ? name.Length() : kWordShown);
+        line.Add(kWordAfter);
+      }
+      break;
     case Failure::kOpenSource:
       line.Add(kCannotOpenSource);
       AddCause(line, reason.code, reason.refusal, name);
@@ -156,6 +167,9 @@ void TellReason() {
       break;
     case Failure::kEndsBeforeLevel:
       line.Add(kEndsBeforeLevel);
+      break;
+    case Failure::kMinutesNotANumber:
+      line.Add(kMinutesNotANumber);
       break;
     case Failure::kCreateTarget:
     case Failure::kWriteTarget:
@@ -221,20 +235,33 @@ void EndRun(int status) { EndRun(Ending::kStatus, status, site::kEndOfProcess); 
 void FailRun(FatalError error, const Reason& reason) {
   told = Told::kFatalError;
   fatal_reason = reason;
+  // One line built and printed, not one per error: every byte counts in VXDORCNV.COM.
+  const char* message = kSourceNotFound;
+  ErrorSite where = site::kFatalMessage;
   switch (error) {
     case FatalError::kSourceNotFound:
-      PrintLine(kSourceNotFound, site::kFatalMessage);
       break;
     case FatalError::kSourceNotClosed:
-      PrintLine(kSourceNotClosed, site::kFatalMessage);
+      message = kSourceNotClosed;
       break;
     case FatalError::kTargetNotWritten:
-      PrintLine(kTargetNotWritten, site::kFatalMessage);
+      message = kTargetNotWritten;
       break;
     case FatalError::kSourceNotRead:
-      PrintLine(kSourceNotRead, site::kFatalMessage);
+      message = kSourceNotRead;
+      break;
+    case FatalError::kCommandLineUnusable:
+      // Each way of being unusable has a message line and a site of its own.
+      if (reason.failure == Failure::kBadNode) {
+        message = kBadNodeNumber;
+        where = site::kBadNodeNumber;
+      } else {
+        message = kUnknownDropFile;
+        where = site::kUnknownDropFile;
+      }
       break;
   }
+  PrintLine(ShortString(message, std::strlen(message)), where);
   text::WriteText(ConsoleOutput, kHalting);
   text::WriteChar(ConsoleOutput, '\a');
   text::WriteLineEnd(ConsoleOutput);

@@ -1,8 +1,9 @@
 #pragma once
-// The command line: the command text, its words, and the switches /P, /B and /S that fill the
-// settings of the run.
+// The command line: the command text, its words, and the switches /P, /B, /S, /N, /F and /L that
+// fill the settings of the run.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "door/door_file.h"
 #include "text/short_string.h"
@@ -11,10 +12,26 @@ namespace run {
 
 using text::ShortString;
 
+// The drop-file formats, as bits of Settings::Formats.
+inline constexpr std::uint8_t kFormatDorinfo = 1;
+inline constexpr std::uint8_t kFormatDoorSys = 2;
+inline constexpr std::uint8_t kFormatChainTxt = 4;
+
+// A word of the command line that makes it unusable; the first in command order is kept.
+struct BadWord {
+  enum class Kind : std::uint8_t { kNone, kNode, kFormat };
+  Kind kind = Kind::kNone;
+  ShortString word;  // as written; empty when the switch had no word
+};
+
 struct Settings : door::BoardSettings {
   // Empty for the current directory; otherwise ends in "\", unless the word after /P filled all
   // 255 bytes (a name that long is refused when the drop file is created).
   ShortString DropDirectory;
+  std::uint8_t Node = 1;                  // /N: 1 to 35
+  std::uint8_t Formats = kFormatDorinfo;  // /F: bits of kFormat*; DORINFO alone without /F
+  bool LowerCaseNames = false;            // /L
+  BadWord Bad;                            // kNone unless /N or /F was given a bad word
 };
 
 // The text behind the program's name: the arguments as if joined by single blanks. Words are runs
@@ -42,7 +59,8 @@ class CommandText {
   std::size_t argument_count_ = 0;
 };
 
-// Overwrites the settings from the switches of command; expects the defaults in place.
+// Overwrites the settings from the switches of command; expects the defaults in place. Reports
+// nothing: a bad /N or /F word is left in Bad for the run to refuse.
 void ParseSwitches(const CommandText& command, Settings& settings);
 
 }  // namespace run

@@ -2,6 +2,7 @@
 // Every text of the run in one place: the default board name, the console lines, the fatal
 // errors' messages, the reasons told on standard error, and where each console line is checked.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/io_code.h"
@@ -12,7 +13,12 @@ namespace run {
 
 inline constexpr char kDefaultBbsName[] = "VORTALUX Bulletin Board System";
 inline constexpr char kSourceName[] = "VXDOORS.DAT";
-inline constexpr char kTargetName[] = "DORINFO1.DEF";
+// The drop files in the order they are made, upper case; DORINFO's node is its eighth
+// character.
+inline constexpr char kDorinfoName[] = "DORINFO1.DEF";
+inline constexpr std::size_t kDorinfoNodeAt = 7;
+inline constexpr char kDoorSysName[] = "DOOR.SYS";
+inline constexpr char kChainTxtName[] = "CHAIN.TXT";
 
 // The usage hint; each label of the third line stands below the switch it explains.
 inline constexpr char kUsageFirst[] = "Useage example:";
@@ -21,7 +27,7 @@ inline constexpr char kUsageSecond[] =
 inline constexpr char kUsageThird[] = "         {Write where}  {Your BBS Name}        {Sysop Name}";
 
 inline constexpr char kReading[] = "Reading VXDOORS.DAT";
-inline constexpr char kWriting[] = "Writing DORINFO1.DEF";
+inline constexpr char kWriting[] = "Writing ";  // then the drop file's upper-case name
 inline constexpr char kFinished[] = "Finished!";
 inline constexpr char kCredit[] = "Converted by vxdorcnv, from the vxdorcnv project.";
 inline constexpr char kAdvertisement[] =
@@ -33,16 +39,24 @@ inline constexpr char kSourceNotClosed[] = "Unable to read VXDOORS.DAT!";
 inline constexpr char kTargetNotWritten[] = "Unable to create DORINFO.DEF!";
 inline constexpr char kSourceNotRead[] = "An error occurred reading VXDOORS.DAT!";
 inline constexpr char kHalting[] = "Halting!";
+// The message lines of a command line that cannot be used (fatal error 5).
+inline constexpr char kBadNodeNumber[] = "Bad node number!";
+inline constexpr char kUnknownDropFile[] = "Unknown drop file!";
 
-// --help; the host's own lines (host/host_texts.h) follow these.
+// --help, in lines of at most 79 columns for an 80-column screen; the host's own lines
+// (host/host_texts.h) follow these.
 inline constexpr const char* kHelpLines[] = {
     "Usage: vxdorcnv /P directory /B board name /S sysop name",
-    "Reads VXDOORS.DAT in the current directory and writes DORINFO1.DEF into the directory.",
-    "  /P directory    where DORINFO1.DEF goes (default: the current directory)",
+    "Reads VXDOORS.DAT in the current directory and writes the drop files.",
+    "  /P directory    where the drop files go (default: the current directory)",
     "  /B board name   the board's name, up to the next switch",
     "  /S sysop name   the sysop's first and last name, up to the next switch",
-    "Exit status: 0 converted, 1 to 4 a fatal error, 255 interrupted; any other number is the",
-    "I/O code of a failed write to standard output. A failure's cause goes to standard error.",
+    "  /N node         1 to 35: DORINFOn.DEF, n = 1-9, then A-Z (default: 1)",
+    "  /F format ...   DORINFO, DOOR.SYS and/or CHAIN.TXT (default: DORINFO)",
+    "  /L              lower-case file names",
+    "Exit status: 0 converted, 1 to 4 a fatal error, 5 a bad command line, 255",
+    "interrupted, else the I/O code of a failed write to standard output.",
+    "A failure's cause goes to standard error.",
 };
 inline constexpr char kVersionPrefix[] = "vxdorcnv ";
 
@@ -55,9 +69,18 @@ inline constexpr char kCannotReadSource[] = "cannot read VXDOORS.DAT";
 inline constexpr char kLevelNotANumber[] =
     "VXDOORS.DAT line 11, the security level, is not a number";
 inline constexpr char kEndsBeforeLevel[] = "VXDOORS.DAT ends before line 11, the security level";
+inline constexpr char kMinutesNotANumber[] =
+    "VXDOORS.DAT line 7, the minutes left, is not a number";
 inline constexpr char kCannotCreate[] = "cannot create ";  // then the drop file's name
 inline constexpr char kCannotWrite[] = "cannot write ";    // then the drop file's name
 inline constexpr char kCannotWriteConsole[] = "cannot write standard output";
+// A bad word of the command line: what the switch takes, then the word or that there was none.
+inline constexpr char kNodeTakes[] = "/N takes a node number from 1 to 35";
+inline constexpr char kFormatTakes[] = "/F takes DORINFO, DOOR.SYS or CHAIN.TXT";
+inline constexpr char kWordBefore[] = ", not \"";
+inline constexpr char kWordAfter[] = "\"";
+inline constexpr std::size_t kWordShown = 20;  // a longer word is cut
+inline constexpr char kNoWord[] = ", and was given none";
 inline constexpr char kCodeBefore[] = " (I/O code ";
 inline constexpr char kCodeAfter[] = ")";
 
@@ -96,11 +119,15 @@ inline constexpr text::ErrorSite kUsageFirst{0x0001, 0x0010};
 inline constexpr text::ErrorSite kUsageSecond{0x0001, 0x0011};
 inline constexpr text::ErrorSite kUsageThird{0x0001, 0x0012};
 inline constexpr text::ErrorSite kReading{0x0001, 0x0020};
-inline constexpr text::ErrorSite kWriting{0x0001, 0x0030};
+inline constexpr text::ErrorSite kWriting{0x0001, 0x0030};  // DORINFOn.DEF
+inline constexpr text::ErrorSite kWritingDoorSys{0x0001, 0x0031};
+inline constexpr text::ErrorSite kWritingChainTxt{0x0001, 0x0032};
 inline constexpr text::ErrorSite kFinished{0x0001, 0x0040};
 inline constexpr text::ErrorSite kCredit{0x0001, 0x0041};
 inline constexpr text::ErrorSite kAdvertisement{0x0001, 0x0042};
 inline constexpr text::ErrorSite kFatalMessage{0x0002, 0x0010};
+inline constexpr text::ErrorSite kBadNodeNumber{0x0002, 0x0011};
+inline constexpr text::ErrorSite kUnknownDropFile{0x0002, 0x0012};
 inline constexpr text::ErrorSite kHalting{0x0002, 0x0020};
 inline constexpr text::ErrorSite kEndOfProcess{0x0003, 0x0010};
 inline constexpr text::ErrorSite kHelp{0x0004, 0x0010};

@@ -48,4 +48,19 @@ ShortString UpperCaseText(const ShortString& text) {
   return upper;
 }
 
+ShortString NumberText(std::int32_t value) {
+  char digits[10];
+  std::size_t length = 0;
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  do {
+    digits[length++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  ShortString text;
+  if (value < 0) text.Append('-');
+  while (length > 0) text.Append(digits[--length]);
+  return text;
+}
+
 }  // namespace text

@@ -72,5 +72,7 @@ TextOrder CompareTexts(const ShortString& first, const ShortString& second);
 // Only a to z change; bytes from 0x80 up stay as they are.
 char UpperCaseChar(char c);
 ShortString UpperCaseText(const ShortString& text);
+// Decimal: a "-" before a negative value, no "+", no leading zeros; 0 for zero.
+ShortString NumberText(std::int32_t value);
 
 }  // namespace text

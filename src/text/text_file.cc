@@ -100,6 +100,10 @@ void HandOver(TextFile& file) {
   SetCount(file, 0);
   host::Transfer put = Os().WriteBlock(file.handle, file.buffer, offered);
   IoCode code = put.code;
+  // A handle refused for writing is, as far as the program can tell, one not open for writing;
+  // so a failed console write never ends the run with status 5, which an unusable command line
+  // ends with.
+  if (code == host::kAccessDenied) code = host::kFileNotOpenForOutput;
   if (code == host::kIoOk && file.kind == host::FileKind::kDisk && put.count < offered) {
     code = host::kDiskWriteError;
   }
@@ -316,6 +320,17 @@ std::int32_t ReadNumber(TextFile& file, bool& found) {
   return value;
 }
 
+bool NumberOfLine(const ShortString& line, std::int32_t& value) {
+  std::size_t at = 0;
+  while (at < line.Length() && static_cast<std::uint8_t>(line.At(at)) <= 0x20) ++at;
+  std::size_t end = at;
+  while (end < line.Length() && static_cast<std::uint8_t>(line.At(end)) > 0x20) ++end;
+  if (end == at) return false;
+  std::size_t length = end - at < kNumberWindow ? end - at : kNumberWindow;
+  value = 0;
+  return ConvertNumber(line.Bytes() + at, length, value);
+}
+
 ShortString ReadTextLine(TextFile& file) {
   ShortString text = ReadText(file);
   SkipLine(file);
@@ -336,21 +351,7 @@ void WriteChar(TextFile& file, char c) {
   if (MayWrite(file)) PutBytes(file, &c, 1);
 }
 
-void WriteNumber(TextFile& file, std::int32_t value) {
-  if (!MayWrite(file)) return;
-  char digits[11];
-  std::size_t length = 0;
-  std::uint32_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  do {
-    digits[length++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  ShortString text;
-  if (value < 0) text.Append('-');
-  while (length > 0) text.Append(digits[--length]);
-  WriteText(file, text);
-}
+void WriteNumber(TextFile& file, std::int32_t value) { WriteText(file, NumberText(value)); }
 
 void WriteLineEnd(TextFile& file) {
   if (MayWrite(file)) PutLineEnd(file);

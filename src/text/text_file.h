@@ -60,6 +60,10 @@ void SkipLine(TextFile& file);
 // read for a pending code or a failed block.
 std::int32_t ReadNumber(TextFile& file, bool& found);
 ShortString ReadTextLine(TextFile& file);
+// The number that the first word of a line read as text gives by ReadNumber's rules (bytes
+// 0x00 to 0x20 before it skipped, the rest of the line ignored); false when the line holds no
+// word or the word is malformed. Sets no I/O result.
+bool NumberOfLine(const ShortString& line, std::int32_t& value);
 std::int32_t ReadNumberLine(TextFile& file, bool& found);
 
 void WriteText(TextFile& file, const ShortString& text);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -475,13 +476,34 @@ TEST_F(CliTest, RunsTheWholeProgramTable) {
         if (!word.empty()) arguments.push_back(word);
       }
     }
+    std::time_t before = std::time(nullptr);
     Result result = Run(arguments, environment, false, launch);
+    std::time_t after = std::time(nullptr);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, cli::ErrorLine(c, true, "\n"));
-    EXPECT_EQ(Found(), expected);
+    Files found = Found();
+    EXPECT_EQ(found, cli::WithClock(expected, found, before, after));
     ExpectMeta(c.setup.want);
   }
+}
+
+// An 80-column screen shows a line of 80 characters and then an empty one. The help cases hold
+// each host's help byte for byte, as its run checks, so they speak for both executables.
+TEST(WholeProgramCasesTest, EveryHelpLineFitsIn79Columns) {
+  std::map<cli::Hosts, int> helps;
+  for (const cli::WholeProgramCase& c : cli::WholeProgramCases()) {
+    if (c.command != " --help" && c.command != " /?") continue;
+    SCOPED_TRACE(c.label);
+    ++helps[c.setup.hosts];
+    std::size_t start = 0;
+    for (std::size_t end; (end = c.out.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      EXPECT_LE(end - start, 79u) << c.out.substr(start, end - start);
+    }
+    EXPECT_EQ(start, c.out.size());
+  }
+  EXPECT_EQ(helps[cli::Hosts::kLinuxOnly], 1);
+  EXPECT_EQ(helps[cli::Hosts::kDosOnly], 1);
 }
 
 // With both streams on one file, the reason follows everything standard output got, also when

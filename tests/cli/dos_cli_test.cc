@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -205,7 +206,9 @@ TEST_F(DosCliTest, RunsTheWholeProgramTable) {
   }
   WriteFile(d + "/RUN.BAT", run);
 
+  std::time_t before = std::time(nullptr);
   ASSERT_TRUE(RunDosBox()) << "DOSBox did not end within " << kWatchdogSeconds << " s";
+  std::time_t after = std::time(nullptr);
 
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const WholeProgramCase& one = *cases[i];
@@ -217,7 +220,8 @@ TEST_F(DosCliTest, RunsTheWholeProgramTable) {
     EXPECT_EQ(StatusIn(d + "/S" + n + ".TXT"), one.status);
     EXPECT_EQ(cli::ReadFile(d + "/O" + n + ".TXT"), one.out);
     EXPECT_EQ(cli::ReadFile(d + "/E" + n + ".TXT"), cli::ErrorLine(one, false, "\r\n"));
-    EXPECT_EQ(Found(c + "/C" + n), expected);
+    Files found = Found(c + "/C" + n);
+    EXPECT_EQ(found, cli::WithClock(expected, found, before, after));
   }
 }
 

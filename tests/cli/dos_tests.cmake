@@ -1,8 +1,9 @@
 # The DOS build's tests: the whole-program table run by VXDORCNV.COM in one headless DOSBox.
 # The runner and its launcher are built here; the runner itself is a Linux program.
-find_package(GTest REQUIRED)
+include(${PROJECT_SOURCE_DIR}/cmake/debian_packages.cmake)
+vxdorcnv_find_gtest()
 include(GoogleTest)
-find_program(VXDORCNV_DOSBOX_PROGRAM dosbox REQUIRED)
+vxdorcnv_find_program(VXDORCNV_DOSBOX_PROGRAM dosbox dosbox)
 
 # LAUNCH.COM hands VXDORCNV.COM its exact command tail from a file, with standard error on a
 # file of its own.
@@ -25,6 +26,8 @@ add_dependencies(vxdorcnv_dos_cli_tests vxdorcnv_com vxdorcnv_launch_com)
 gtest_discover_tests(vxdorcnv_dos_cli_tests)
 
 add_test(NAME dos_release_archive
-         COMMAND ${CMAKE_COMMAND} -DARCHIVE=${VXDORCNV_DOS_ARCHIVE} -DCOM=${VXDORCNV_COM}
-                 -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/dos-archive-test
+         COMMAND ${CMAKE_COMMAND} -DARCHIVE=${VXDORCNV_DOS_ARCHIVE} -DVERSION=${PROJECT_VERSION}
+                 "-DRELEASE_DATE=${VXDORCNV_RELEASE_DATE}" -DCOM=${VXDORCNV_COM}
+                 -DRELEASE_DIR=${PROJECT_BINARY_DIR}/dos-release -DPYTHON=${VXDORCNV_PYTHON}
+                 -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/dos-archive-test
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/cli/dos_archive_test.cmake)

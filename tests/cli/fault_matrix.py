@@ -4,16 +4,16 @@
 Usage: fault_matrix.py path/to/vxdorcnv
 
 A normal conversion of the example is traced first, once per setting (console a pipe or a file,
-an old DORINFO1.DEF there or not, and the system refusing unnamed files or every link that names
-a descriptor, so that the named temporary and the copy into one serve). Then each call it made is
-failed at each of its occurrences with every errno that call can really meet, and interrupted by
-SIGINT, SIGTERM and SIGHUP (which end the run with 255) and SIGQUIT (which ends it by itself once
-the unfinished file is gone). A signal that arrives while it is held back (the signal mask is
-followed through the trace: while the handlers go in, while the new files are put in place, at
-the end) counts from where it is let through again.
+an old DORINFO1.DEF there or not, DORINFO alone or all three drop files, and the system refusing
+unnamed files or every link that names a descriptor, so that the named temporary and the copy
+into one serve). Then each call it made is failed at each of its occurrences with every errno
+that call can really meet, and interrupted by SIGINT, SIGTERM and SIGHUP (which end the run with
+255) and SIGQUIT (which ends it by itself once the unfinished file is gone). A signal that arrives
+while it is held back (the signal mask is followed through the trace: while the handlers go in,
+while the new files are put in place, at the end) counts from where it is let through again.
 Each run must end as the failure rules say for the file that call concerned, with one line on
-standard error that tells why exactly when it failed, and must leave the directory holding the old
-drop file or the whole new one and nothing else.
+standard error that tells why exactly when it failed, and must leave the directory holding each
+old drop file or the whole new one and nothing else: every old one while none was put in place.
 """
 
 import os
@@ -41,6 +41,8 @@ FATAL = {
 SITES = {
     b"Reading VXDOORS.DAT": "0001:0020",
     b"Writing DORINFO1.DEF": "0001:0030",
+    b"Writing DOOR.SYS": "0001:0031",
+    b"Writing CHAIN.TXT": "0001:0032",
     b"Finished!": "0001:0040",
     b"Converted by vxdorcnv, from the vxdorcnv project.": "0001:0041",
     b"Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.": "0001:0042",
@@ -61,7 +63,8 @@ FAILED = {
     1: re.compile(rb"cannot open VXDOORS\.DAT"),
     2: re.compile(rb"cannot close VXDOORS\.DAT"),
     # The host's name for it is door1/... unless a failure kept the letter case from being found.
-    3: re.compile(rb"cannot (create|write) DOOR1\\DORINFO1\.DEF \((door1|DOOR1)/DORINFO1\.DEF\)"),
+    3: re.compile(rb"cannot (create|write) DOOR1\\(DORINFO1\.DEF|DOOR\.SYS|CHAIN\.TXT) "
+                  rb"\((door1|DOOR1)/\2\)"),
     4: re.compile(rb"cannot read VXDOORS\.DAT|VXDOORS\.DAT line 11, the security level, is not a "
                   rb"number"),
 }
@@ -73,6 +76,12 @@ NUMBERS = {"SIGINT": 2, "SIGTERM": 15, "SIGHUP": 1, "SIGQUIT": 3}
 STAT_CALLS = {"newfstatat", "fstat", "lstat", "stat", "statx"}
 # The calls that can give the drop file its name: a link of the unnamed new file, or a rename.
 PLACING_CALLS = {"linkat", "rename", "renameat", "renameat2"}
+# The drop files by the words of /F, and what of DOOR.SYS and CHAIN.TXT the clock gives: the
+# date, the time, and CHAIN.TXT's seconds after midnight (its line 24).
+DROP_FILES = {"DORINFO": "DORINFO1.DEF", "DOOR.SYS": "DOOR.SYS", "CHAIN.TXT": "CHAIN.TXT"}
+CLOCK = re.compile(rb"\d\d/\d\d/\d\d|\d\d:\d\d")
+# The local zone, read once for the clock.
+ZONE_FILES = (b"/etc/localtime", b"/usr/share/zoneinfo")
 
 LINE = re.compile(r"^(\d+) +(\w+)\((.*)\) += (-?\d+|\?)(?: (E[A-Z0-9]+))?.*?( \(INJECTED\))?$")
 
@@ -109,7 +118,7 @@ def console_code(errno):
     if errno in ("ENXIO", "ENODEV"):
         return 152
     if errno in ("EACCES", "EPERM", "EISDIR"):
-        return 5
+        return 105  # refused as access denied: never 5, which a bad command line ends with
     return 162
 
 
@@ -157,6 +166,8 @@ def parse(log_text):
                 return "startup"
             if path == b"/dev/null":
                 return "null"  # holding a closed standard handle
+            if path.startswith(ZONE_FILES):
+                return "clock"
             if path in (b".", b"./") or path.endswith(b"/"):
                 return looking_up  # a directory read for the letter case of a name part
             return "target"
@@ -184,7 +195,7 @@ def parse(log_text):
             # than the current one's is the door directory.
             if call.directory and call.concern == "target" and call.path not in (b".", b"./"):
                 call.directory, call.door = False, True
-            if name in STAT_CALLS:
+            if name in STAT_CALLS and call.concern in ("source", "target"):
                 looking_up = call.concern
         else:
             call.concern = "target"
@@ -210,7 +221,7 @@ def errnos_for(call):
         return ["EIO", "EINTR"]
     if name == "write":
         if call.concern == "console":
-            return ["ENOSPC", "EIO", "EPIPE", "EAGAIN", "EINTR"]
+            return ["ENOSPC", "EIO", "EPIPE", "EAGAIN", "EINTR", "EACCES"]
         return ["ENOSPC", "EDQUOT", "EFBIG", "EIO", "EINTR"]
     if name == "close":
         if "O_CREAT" in call.arguments or call.concern == "target":
@@ -249,8 +260,8 @@ def expected_statuses(call, errno, normal_errno):
     """The exit statuses the failure rules allow for errno at call, by the file it concerned."""
     if errno == normal_errno:
         return {0}  # the call failed so in the normal run too
-    if call.concern in ("process", "startup"):
-        return {0}
+    if call.concern in ("process", "startup", "clock"):
+        return {0}  # the clock falls back to UTC when the zone cannot be read
     if call.concern == "null":
         # Retried; else a closed standard handle cannot be held, and nothing is printed.
         return {0} if errno == "EINTR" else {162}
@@ -325,11 +336,15 @@ def held_back(calls):
 
 
 class Setting:
-    def __init__(self, label, console_is_file, old_drop_file, closed=(), refuse=None):
+    def __init__(self, label, console_is_file, old_drop_file, closed=(), formats=("DORINFO",),
+                 refuse=None):
         self.label = label
         self.console_is_file = console_is_file
         self.old_drop_file = old_drop_file
         self.closed = closed  # standard handles closed when the run starts
+        self.formats = formats  # the words of /F
+        self.drop_files = [DROP_FILES[word] for word in formats]
+        self.arguments = ARGUMENTS + (["/F", *formats] if formats != ("DORINFO",) else [])
         # (call, what its arguments hold, errno): that call refused in every run, the first one
         # whose arguments hold the text, or every one when it is None.
         self.refuse = refuse
@@ -341,6 +356,8 @@ SETTINGS = [
     Setting("console a pipe, no drop file", False, False),
     Setting("console a file, old drop file", True, True),
     Setting("console a pipe, stdin and stderr closed", False, True, closed=(0, 2)),
+    Setting("console a pipe, old drop files, all three formats", False, True,
+            formats=("DORINFO", "DOOR.SYS", "CHAIN.TXT")),
     # Where the file system or kernel has no unnamed files, and where no link can name one.
     Setting("no unnamed files, old drop file", False, True,
             refuse=("openat", "O_TMPFILE", "EOPNOTSUPP")),
@@ -353,6 +370,16 @@ SETTINGS = [
 ]
 
 
+def without_clock(name, data):
+    """A drop file with what the clock gives masked, so that runs in other minutes compare."""
+    if data is None or name == "DORINFO1.DEF":
+        return data
+    lines = data.split(b"\r\n")
+    if name == "CHAIN.TXT" and len(lines) > 23:
+        lines[23] = b"<seconds>"
+    return CLOCK.sub(b"<clock>", b"\r\n".join(lines))
+
+
 class Matrix:
     def __init__(self, binary, scratch):
         self.binary = binary
@@ -360,7 +387,7 @@ class Matrix:
         self.passed = 0
         self.failed = 0
         self.fired = 0
-        self.wanted = (EXAMPLE / "door1" / "DORINFO1.DEF").read_bytes()
+        self.wanted = {"DORINFO1.DEF": (EXAMPLE / "door1" / "DORINFO1.DEF").read_bytes()}
         self.source = (EXAMPLE / "VXDOORS.DAT").read_bytes()
 
     def prepare(self, setting):
@@ -370,7 +397,8 @@ class Matrix:
         (board / "door1").mkdir(parents=True)
         (board / "VXDOORS.DAT").write_bytes(self.source)
         if setting.old_drop_file:
-            (board / "door1" / "DORINFO1.DEF").write_bytes(OLD_DROP_FILE)
+            for name in setting.drop_files:
+                (board / "door1" / name).write_bytes(OLD_DROP_FILE)
         return board
 
     def run(self, setting, injection):
@@ -397,7 +425,7 @@ class Matrix:
             command += ["-e", f"inject={name}:error={errno}{when}"]
         if injection:
             command += ["-e", "inject=" + injection]
-        command += [self.binary] + ARGUMENTS
+        command += [self.binary] + setting.arguments
         with open(console, "wb") as console_file:
             out = console_file if setting.console_is_file else subprocess.PIPE
             def start():
@@ -428,35 +456,46 @@ class Matrix:
             self.passed += 1
 
     def leftovers(self, board, status, may_be_new, must_be_new, setting):
-        """What is wrong with the directory after a run."""
+        """What is wrong with the directory after a run. may_be_new: some of the new files may be
+        in place (a placing failed part way, in the order of the files); must_be_new: all are."""
         problems = []
         names = sorted(str(p.relative_to(board)) for p in board.rglob("*"))
-        allowed = {"VXDOORS.DAT", "door1", "door1/DORINFO1.DEF"}
+        allowed = {"VXDOORS.DAT", "door1"} | {f"door1/{name}" for name in setting.drop_files}
         for name in names:
             if name not in allowed:
                 problems.append(f"left behind: {name}")
         if (board / "VXDOORS.DAT").read_bytes() != self.source:
             problems.append("VXDOORS.DAT changed")
-        drop = board / "door1" / "DORINFO1.DEF"
         old = OLD_DROP_FILE if setting.old_drop_file else None
-        now = drop.read_bytes() if drop.exists() else None
-        if now == self.wanted:
-            if not may_be_new:
-                problems.append(f"exit {status} but DORINFO1.DEF was replaced")
-        elif now != old:
-            problems.append(f"DORINFO1.DEF is neither the old file nor the whole new one: {now!r}")
-        elif must_be_new:
-            problems.append(f"exit {status} but DORINFO1.DEF is not the new file")
+        placed_all_before = True
+        for name in setting.drop_files:
+            drop = board / "door1" / name
+            now = drop.read_bytes() if drop.exists() else None
+            if without_clock(name, now) == without_clock(name, self.wanted[name]):
+                if not may_be_new:
+                    problems.append(f"exit {status} but {name} was replaced")
+                elif not placed_all_before:
+                    problems.append(f"{name} was replaced, but a file before it was not")
+            elif now != old:
+                problems.append(f"{name} is neither the old file nor the whole new one: {now!r}")
+            elif must_be_new:
+                problems.append(f"exit {status} but {name} is not the new file")
+            else:
+                placed_all_before = False
         return problems
 
     def baseline(self, setting):
         if setting.refuse and setting.refuse[1] is not None and setting.refuse_at is None:
             name, holding, _ = setting.refuse
             plain = Setting(setting.label, setting.console_is_file, setting.old_drop_file,
-                            setting.closed)
+                            setting.closed, setting.formats)
             calls = [c for c in parse(self.run(plain, None)[3]) if c.name == name]
             setting.refuse_at = calls.index(next(c for c in calls if holding in c.arguments)) + 1
         status, stdout, stderr, log, board = self.run(setting, None)
+        for name in setting.drop_files:
+            drop = board / "door1" / name
+            if name not in self.wanted and drop.exists():
+                self.wanted[name] = drop.read_bytes()
         problems = [] if status == 0 else [f"normal run ended with {status}"]
         problems += self.leftovers(board, status, True, True, setting)
         problems += self.stderr_problems(setting, status, stderr)
@@ -472,8 +511,11 @@ class Matrix:
         occurrences = {}
         for index, call in enumerate(calls):
             occurrences.setdefault(call.name, []).append(index)
-        # The last call that gave a drop file's name: from there on the new file is in place.
-        rename_at = max((i for i, c in enumerate(calls) if c.name in PLACING_CALLS), default=None)
+        # The calls that gave a drop file its name, the first and the last: a rename, or a link
+        # straight to the name (a link to a fresh name of the program's own names nothing yet).
+        placings = [i for i, c in enumerate(calls) if c.name in PLACING_CALLS and not
+                    (c.name == "linkat" and strings(c.arguments)[-1].startswith(b".vxdorcnv-"))]
+        rename_at = (placings[0], placings[-1]) if placings else None
         # Its handler's installation, not the question what it was before.
         caught_at = {signal: next(i for i, c in enumerate(calls) if c.name == "rt_sigaction"
                                   and c.arguments.startswith(signal + ", {"))
@@ -522,7 +564,8 @@ class Matrix:
             problems.append(f"exit {status}, wanted {sorted(allowed)}; stdout {stdout!r}")
         problems += self.stderr_problems(setting, status, stderr, call)
         problems += self.console_problems(status, stdout, normal_lines, call, setting)
-        after_rename = at is not None and rename_at is not None and at > rename_at
+        # Once the first file took its name, a later failure leaves the files placed before it.
+        after_rename = at is not None and rename_at is not None and at > rename_at[0]
         unknown = at is None
         problems += self.leftovers(board, status, status == 0 or after_rename or
                                    (unknown and status >= 100), status == 0, setting)
@@ -599,7 +642,7 @@ class Matrix:
             printed = sum(1 for c in calls[:at + 1] if c.concern == "console" and c.name == "write")
             if len(lines) != printed:
                 problems.append(f"{len(lines)} lines reached the console, {printed} were written")
-        new = rename_at is not None and at >= rename_at
+        new = rename_at is not None and at >= rename_at[1]
         problems += self.leftovers(board, status, new or status == 0, new or status == 0, setting)
         self.check(label, problems)
 

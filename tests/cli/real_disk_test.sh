@@ -120,7 +120,11 @@ case_dev_full() {
   local dir=$scratch/devfull
   board "$dir"
   local status tracer=()
-  command -v strace >/dev/null && tracer=(strace -qq -s 64 -e trace=write -o "$scratch/writes")
+  if command -v strace >/dev/null; then
+    tracer=(strace -qq -s 64 -e trace=write -o "$scratch/writes")
+  else
+    skip "the report's bytes on /dev/full" "no strace to see them: install the Debian package strace"
+  fi
   (cd "$dir" && "${tracer[@]}" "${converter[@]}" "${arguments[@]}" >/dev/full 2>"$scratch/stderr")
   status=$?
   if [[ $status -ne 101 ]]; then

@@ -5,6 +5,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -96,6 +98,46 @@ inline std::string ErrorLine(const WholeProgramCase& one, bool host_names, const
   return line + line_end;
 }
 
+// Expected bytes may hold the run's clock, which no runner sets: {date} as mm/dd/yy, {time} as
+// HH:MM and {seconds} after midnight. They match a file whose bytes hold the local date and time
+// of one second from `from` to `to`, the clock read just before and just after the run.
+inline bool MatchesClock(const std::string& expected, const std::string& actual, std::time_t from,
+                         std::time_t to) {
+  for (std::time_t second = from; second <= to; ++second) {
+    std::tm now;
+    localtime_r(&second, &now);
+    char date[16], time[8], seconds[8];
+    std::strftime(date, sizeof date, "%m/%d/%y", &now);
+    std::strftime(time, sizeof time, "%H:%M", &now);
+    std::snprintf(seconds, sizeof seconds, "%d",
+                  (now.tm_hour * 60 + now.tm_min) * 60 + (now.tm_sec > 59 ? 59 : now.tm_sec));
+    std::string bytes = expected;
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{date}", date},
+                                      {"{time}", time},
+                                      {"{seconds}", seconds}}) {
+      for (std::size_t at; (at = bytes.find(mark)) != std::string::npos;) {
+        bytes.replace(at, mark.size(), value);
+      }
+    }
+    if (bytes == actual) return true;
+  }
+  return false;
+}
+
+// expected, with each file that holds the clock taken as found where it matches the clock.
+inline std::map<std::string, std::string> WithClock(std::map<std::string, std::string> expected,
+                                                    const std::map<std::string, std::string>& found,
+                                                    std::time_t from, std::time_t to) {
+  for (auto& [path, bytes] : expected) {
+    auto it = found.find(path);
+    if (bytes.find("{date}") != std::string::npos && it != found.end() &&
+        MatchesClock(bytes, it->second, from, to)) {
+      bytes = it->second;
+    }
+  }
+  return expected;
+}
+
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -127,6 +169,20 @@ inline std::string DropFileWithLine(int number, const std::string& line) {
   return WithLine(ExampleDropFile(), number, line);
 }
 
+// The example's caller in the other two formats, for the board of the example's command line.
+inline std::string ExampleDoorSys(const std::string& node = "1") {
+  return "COM1:\r\n2400\r\n8\r\n" + node +
+         "\r\n2400\r\nY\r\nN\r\nY\r\nY\r\nJohn Smith\r\n\r\n\r\n\r\n\r\n10\r\n1\r\n"
+         "{date}\r\n2700\r\n45\r\nGR\r\n24\r\nN\r\n\r\n0\r\n\r\n1\r\nZ\r\n0\r\n0\r\n0\r\n"
+         "32767\r\n\r\n\r\n\r\nDana Reyes\r\nJohn Smith\r\n00:00\r\nY\r\nN\r\nN\r\n7\r\n0\r\n"
+         "{date}\r\n{time}\r\n{time}\r\n99\r\n0\r\n0\r\n0\r\n\r\n0\r\n0\r\n";
+}
+inline std::string ExampleChainTxt() {
+  return "1\r\nJohn Smith\r\nJohn Smith\r\n\r\n0\r\n?\r\n0\r\n{date}\r\n80\r\n24\r\n10\r\n0\r\n"
+         "0\r\n1\r\n1\r\n2700\r\n\r\n\r\n\r\n2400\r\n1\r\nHarbor Light BBS\r\nDana Reyes\r\n"
+         "{seconds}\r\n0\r\n0\r\n0\r\n0\r\n0\r\n8N1\r\n2400\r\n0\r\nN\r\nN\r\nN\r\n0\r\n0\r\n";
+}
+
 inline const std::vector<WholeProgramCase>& WholeProgramCases() {
   using support::kClosing;
   using support::kHalting;
@@ -140,19 +196,24 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
   static const std::string kLongLine(300, 'n');
   static const std::string kHelp =
       "Usage: vxdorcnv /P directory /B board name /S sysop name\r\n"
-      "Reads VXDOORS.DAT in the current directory and writes DORINFO1.DEF into the directory.\r\n"
-      "  /P directory    where DORINFO1.DEF goes (default: the current directory)\r\n"
+      "Reads VXDOORS.DAT in the current directory and writes the drop files.\r\n"
+      "  /P directory    where the drop files go (default: the current directory)\r\n"
       "  /B board name   the board's name, up to the next switch\r\n"
       "  /S sysop name   the sysop's first and last name, up to the next switch\r\n"
-      "Exit status: 0 converted, 1 to 4 a fatal error, 255 interrupted; any other number is the\r\n"
-      "I/O code of a failed write to standard output. A failure's cause goes to standard "
-      "error.\r\n";
+      "  /N node         1 to 35: DORINFOn.DEF, n = 1-9, then A-Z (default: 1)\r\n"
+      "  /F format ...   DORINFO, DOOR.SYS and/or CHAIN.TXT (default: DORINFO)\r\n"
+      "  /L              lower-case file names\r\n"
+      "Exit status: 0 converted, 1 to 4 a fatal error, 5 a bad command line, 255\r\n"
+      "interrupted, else the I/O code of a failed write to standard output.\r\n"
+      "A failure's cause goes to standard error.\r\n";
   static const std::string kTail127 = kExample + std::string(127 - kExample.size() - 2, ' ') + " X";
   static const Files kBoard = {{"VXDOORS.DAT", Example()}, {"door1/", ""}};
   static const Files kBoardWithOld = {
       {"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}};
   static const Files kReplaced = {{"door1/DORINFO1.DEF", ExampleDropFile()}};
   static const std::string kTenLines = Example().substr(0, Example().find("\r\n10\r\n") + 2);
+  static const std::string kBadNode = "Bad node number!\r\n" + kHalting;
+  static const std::string kUnknownDropFile = "Unknown drop file!\r\n" + kHalting;
   static const std::string kFatal1 = "VXDOORS.DAT not found!\r\n" + kHalting;
   static const std::string kFatal4 =
       kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting;
@@ -321,15 +382,56 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        "",
        {{"door1/DORINFO1.DEF", DropFileWithLine(7, kLongLine.substr(0, 255))}},
        0},
+      // /N, /F and /L spelled every way the switch rules allow, naming what a run without them
+      // writes.
+      {"/N 1, /F DORINFO and their long spellings write what a run without them writes",
+       kBoardWithOld, kExample + " /NODE 01 /format dorinfo DORINFO /n 1 /Fx DorInfo", kConverted,
+       "", kReplaced, 0},
+      // A command line that cannot be used touches nothing, not even a missing VXDOORS.DAT, and
+      // the first bad word in command order is the one told.
+      {"a bad node number",
+       kBoardWithOld,
+       kExample + " /N 36",
+       kBadNode,
+       "vxdorcnv: /N takes a node number from 1 to 35, not \"36\"",
+       {},
+       5},
+      {"/N as the last word, after a good /N",
+       kBoardWithOld,
+       " /N 2" + kExample + " /N",
+       kBadNode,
+       "vxdorcnv: /N takes a node number from 1 to 35, and was given none",
+       {},
+       5},
+      {"/N takes the switch after it as its word",
+       {},
+       " /N /P door1",
+       kBadNode,
+       "vxdorcnv: /N takes a node number from 1 to 35, not \"/P\"",
+       {},
+       5},
+      {"an unknown drop file before a bad node, its word cut to 20 characters",
+       kBoardWithOld,
+       " /F door.sys chain.txt.and.more.than.twenty /N 0" + kExample,
+       kUnknownDropFile,
+       "vxdorcnv: /F takes DORINFO, DOOR.SYS or CHAIN.TXT, not \"chain.txt.and.more.t\"",
+       {},
+       5},
+      {"/F with no word before the next switch",
+       {},
+       " /F /L /N 99",
+       kUnknownDropFile,
+       "vxdorcnv: /F takes DORINFO, DOOR.SYS or CHAIN.TXT, and was given none",
+       {},
+       5},
       {"the help, with the host's own last lines: Linux",
        {},
        " --help",
        kHelp +
-           "A DOS drive X: in the directory stands for $VXDORCNV_DRIVE_X; quote backslashes, "
-           "e.g.\r\n"
+           "A DOS drive X: in the directory stands for $VXDORCNV_DRIVE_X; quote backslashes\r\n"
+           "for the shell, e.g.\r\n"
            "  VXDORCNV_DRIVE_C=/srv/dos vxdorcnv /P 'C:\\DOORS\\DOOR1' /B My BBS /S Jo Sysop\r\n"
-           "The manual page vxdorcnv(1) lists the I/O codes and what to do about each "
-           "failure.\r\n",
+           "vxdorcnv(1) lists the I/O codes and what to do about each failure.\r\n",
        "",
        {},
        0,
@@ -339,6 +441,7 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        " /?",
        kHelp + "A drive and backslashes in the directory are DOS's own, e.g.\r\n"
                "  VXDORCNV /P C:\\DOORS\\DOOR1 /B My BBS /S Jo Sysop\r\n"
+               "/L changes nothing: DOS names have one letter case.\r\n"
                "VXDORCNV.DOC lists the I/O codes and what to do about each failure.\r\n",
        "",
        {},
@@ -605,6 +708,65 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        {},
        3,
        {.hosts = Hosts::kLinuxOnly, .why_one_host = kNoLinks}},
+      // The other formats, the node and the lower-case names.
+      {"every format, node 10",
+       kBoardWithOld,
+       kExample + " /N 10 /F DOOR.SYS chain.txt DorInfo",
+       kReading + "Writing DORINFOA.DEF\r\nWriting DOOR.SYS\r\nWriting CHAIN.TXT\r\n" + kClosing,
+       "",
+       {{"door1/DORINFOA.DEF", ExampleDropFile()},
+        {"door1/DOOR.SYS", ExampleDoorSys("10")},
+        {"door1/CHAIN.TXT", ExampleChainTxt()}},
+       0},
+      {"DOOR.SYS alone leaves DORINFO1.DEF as it was",
+       kBoardWithOld,
+       kExample + " /F DOOR.SYS",
+       kReading + "Writing DOOR.SYS\r\n" + kClosing,
+       "",
+       {{"door1/DOOR.SYS", ExampleDoorSys()}},
+       0},
+      {"node 35 names DORINFOZ.DEF",
+       kBoard,
+       kExample + " /N 35",
+       kReading + "Writing DORINFOZ.DEF\r\n" + kClosing,
+       "",
+       {{"door1/DORINFOZ.DEF", ExampleDropFile()}},
+       0},
+      {"lower-case names, the node letter upper case",
+       kBoard,
+       kExample + " /L /N 10 /F DORINFO DOOR.SYS CHAIN.TXT",
+       kReading + "Writing DORINFOA.DEF\r\nWriting DOOR.SYS\r\nWriting CHAIN.TXT\r\n" + kClosing,
+       "",
+       {{"door1/dorinfoA.def", ExampleDropFile()},
+        {"door1/door.sys", ExampleDoorSys("10")},
+        {"door1/chain.txt", ExampleChainTxt()}},
+       0,
+       {.hosts = Hosts::kLinuxOnly, .why_one_host = "DOS has no letter case: /L changes nothing"}},
+      {"/L changes nothing under DOS",
+       kBoard,
+       kExample + " /L /F DORINFO DOOR.SYS",
+       kReading + kWriting + "Writing DOOR.SYS\r\n" + kClosing,
+       "",
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}, {"door1/DOOR.SYS", ExampleDoorSys()}},
+       0,
+       {.hosts = Hosts::kDosOnly, .why_one_host = "only DOS names have no letter case"}},
+      {"fatal error 4: minutes that are no number, with DOOR.SYS asked for",
+       {{"VXDOORS.DAT", ExampleWithLine(7, "45min")}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}},
+       kExample + " /F DORINFO DOOR.SYS",
+       kFatal4,
+       "vxdorcnv: VXDOORS.DAT line 7, the minutes left, is not a number",
+       {},
+       4},
+      {"fatal error 3 at the second file: the first is not put in place either",
+       {{"VXDOORS.DAT", Example()},
+        {"door1/", ""},
+        {"door1/DORINFO1.DEF", kOld},
+        {"door1/DOOR.SYS/", ""}},
+       kExample + " /F DORINFO DOOR.SYS",
+       kReading + kWriting + "Unable to create DORINFO.DEF!\r\n" + kHalting,
+       "vxdorcnv: cannot create DOOR1\\DOOR.SYS{door1/DOOR.SYS}: not a regular file (I/O code 5)",
+       {},
+       3},
   };
   // No host here can show, so the table has no case for: Ctrl-Break or Ctrl-C under DOS (a
   // headless DOSBox takes no keys), a failing device and its code 150 to 181 (DOSBox's drives

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "door/dorinfo.h"
 #include "support/fake_host_test.h"
 
 namespace door {
@@ -13,8 +14,6 @@ namespace {
 using support::FakeHost;
 using support::Request;
 using text::TakeIoResult;
-
-std::string Bytes(const ShortString& text) { return std::string(text.Bytes(), text.Length()); }
 
 // VXDOORS.DAT from its lines, each ended by CR LF.
 std::string DoorFile(const std::vector<std::string>& lines) {
@@ -31,7 +30,7 @@ std::string WithLines(std::string line2, std::string line4, std::string line5, s
 class DoorFileTest : public support::FakeHostTest {
  protected:
   // Reads bytes as VXDOORS.DAT.
-  ReadOutcome Read(const std::string& bytes, DoorFields& fields) {
+  ReadOutcome Read(const std::string& bytes, Caller& fields) {
     fake_.files["VXDOORS.DAT"] = bytes;
     text::TextFile source;
     text::NameTextFile(source, "VXDOORS.DAT");
@@ -43,16 +42,24 @@ class DoorFileTest : public support::FakeHostTest {
     return outcome;
   }
 
-  std::string Write(const BoardSettings& settings, const DoorFields& fields) {
+  std::string Write(const BoardSettings& settings, const Caller& fields) {
     text::TextFile target;
     text::NameTextFile(target, "DORINFO1.DEF");
     text::CreateForWriting(target);
-    WriteDoorInfo(target, settings, fields);
+    WriteDorinfo(target, DropFacts{settings, fields, 1, {}});
     text::CloseTextFile(target);
     EXPECT_EQ(TakeIoResult(), 0);
     std::size_t placed = 0;
     EXPECT_EQ(text::PlaceHeldFiles(placed), 0);
     return fake_.files.at("DORINFO1.DEF");
+  }
+
+  // Line number (from 1) of the DORINFO1.DEF that fields give.
+  std::string DorinfoLine(const Caller& fields, int number) {
+    std::string bytes = Write(BoardSettings{}, fields);
+    std::size_t start = 0;
+    for (int i = 1; i < number; ++i) start = bytes.find("\r\n", start) + 2;
+    return bytes.substr(start, bytes.find("\r\n", start) - start);
   }
 };
 
@@ -98,18 +105,18 @@ TEST_F(DoorFileTest, ReshapesEachField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    DoorFields fields;
-    fields.UserFirstName = "stale";
+    Caller fields;
+    fields.FirstName = "stale";
     fields.SecurityLevel = 12345;
     ReadOutcome outcome = Read(c.bytes, fields);
     ASSERT_EQ(outcome.end, ReadEnd::kComplete);
     EXPECT_EQ(outcome.code, 0);
-    EXPECT_EQ(Bytes(fields.UserLastName), c.last_name);
-    EXPECT_EQ(Bytes(fields.UserFirstName), c.first_name);
-    EXPECT_EQ(Bytes(fields.SpeedLine), c.speed);
-    EXPECT_EQ(Bytes(fields.PortLine), c.port);
-    EXPECT_EQ(Bytes(fields.MinutesLeft), c.minutes);
-    EXPECT_EQ(fields.SecurityLevel, c.level);
+    EXPECT_EQ(DorinfoLine(fields, 8), c.last_name);
+    EXPECT_EQ(DorinfoLine(fields, 7), c.first_name);
+    EXPECT_EQ(DorinfoLine(fields, 5), c.speed);
+    EXPECT_EQ(DorinfoLine(fields, 4), c.port);
+    EXPECT_EQ(DorinfoLine(fields, 12), c.minutes);
+    EXPECT_EQ(DorinfoLine(fields, 11), std::to_string(c.level));
   }
 }
 
@@ -142,7 +149,7 @@ TEST_F(DoorFileTest, StopsAtTheFirstFailingRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    DoorFields fields;
+    Caller fields;
     ReadOutcome outcome = Read(c.bytes, fields);
     EXPECT_EQ(outcome.end, c.end);
     EXPECT_EQ(outcome.code, c.code);
@@ -155,7 +162,7 @@ TEST_F(DoorFileTest, StopsAtTheFirstFailingRead) {
     fake_ = FakeHost();
     fake_.read_sizes = {4};
     fake_.faults = {{Request::kRead, failing, host::kReadFault}};
-    DoorFields fields;
+    Caller fields;
     ReadOutcome outcome = Read(bytes, fields);
     EXPECT_EQ(outcome.end, ReadEnd::kReadFailed);
     EXPECT_EQ(outcome.code, host::kReadFault);
@@ -164,7 +171,7 @@ TEST_F(DoorFileTest, StopsAtTheFirstFailingRead) {
 }
 
 TEST_F(DoorFileTest, WritesTheTwelveLines) {
-  DoorFields fields;
+  Caller fields;
   ASSERT_EQ(Read(WithLines("John Smith", "John", "2400", "1", "45", "10"), fields).end,
             ReadEnd::kComplete);
   BoardSettings settings{"VORTALUX Bulletin Board System", "Rolf", "Anvik"};
@@ -172,16 +179,14 @@ TEST_F(DoorFileTest, WritesTheTwelveLines) {
             "VORTALUX Bulletin Board System\r\nRolf\r\nAnvik\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\n"
             "John\r\n SMITH\r\n\r\n 1\r\n10\r\n 45\r\n");
 
-  // The fields as an empty line of each would give them.
-  DoorFields empty;
-  empty.PortLine = "COM";
-  empty.SpeedLine = " BAUD,N,8,1";
+  // The caller as empty lines of each would give it.
+  Caller empty;
   EXPECT_EQ(Write(BoardSettings{}, empty),
             "\r\n\r\n\r\nCOM\r\n BAUD,N,8,1\r\n 0\r\n\r\n\r\n\r\n 1\r\n0\r\n\r\n");
 }
 
 TEST_F(DoorFileTest, ACallersLineFeedsCannotStartALine) {
-  DoorFields fields;
+  Caller fields;
   // Lines ending in LF alone stay inside one line of VXDOORS.DAT.
   ASSERT_EQ(
       Read(WithLines("Eve x\n\n32767", "Eve\n32767", "2400\n", "1", "45\n", "-1"), fields).end,

@@ -193,6 +193,13 @@ TEST(ConversionTest, FatalErrorsPrintTheirMessageAndEndWithTheirCode) {
        kReading + kWriting + "Unable to create DORINFO.DEF!\r\n" + kHalting,
        3,
        "vxdorcnv: cannot write D\\DORINFO1.DEF: disk full (I/O code 101)\n"},
+      {"a write refused as access denied",
+       {{"VXDOORS.DAT", kDoorFile}},
+       full,
+       {{Request::kWrite, 1, host::kAccessDenied}},
+       kReading + kWriting + "Unable to create DORINFO.DEF!\r\n" + kHalting,
+       3,
+       "vxdorcnv: cannot write D\\DORINFO1.DEF: file not open for writing (I/O code 105)\n"},
       {"security level no number",
        {{"VXDOORS.DAT", level_no_number}},
        full,
@@ -240,16 +247,105 @@ TEST(ConversionTest, FatalErrorsPrintTheirMessageAndEndWithTheirCode) {
   }
 }
 
-// Each code in the words of the README's table, seen through a failed console write.
+// A command line that cannot be used is refused before the usage hint and before any file is
+// asked for, whatever else the command line and the board hold.
+TEST(ConversionTest, RefusesABadCommandLineTouchingNothing) {
+  const std::string bad_node = "Bad node number!\r\n" + kHalting;
+  const std::string unknown = "Unknown drop file!\r\n" + kHalting;
+  const std::string node_takes = "vxdorcnv: /N takes a node number from 1 to 35";
+  const std::string format_takes = "vxdorcnv: /F takes DORINFO, DOOR.SYS or CHAIN.TXT";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string console;
+    std::string errors;
+  } cases[] = {
+      {{"/N", "36"}, bad_node, node_takes + ", not \"36\"\n"},
+      {{"/P", "d", "/N", "0", "/B", "My", "/S", "A", "B"}, bad_node, node_takes + ", not \"0\"\n"},
+      {{"/N", "001"}, bad_node, node_takes + ", not \"001\"\n"},
+      {{"/N", "1a"}, bad_node, node_takes + ", not \"1a\"\n"},
+      {{"/Node", "+1"}, bad_node, node_takes + ", not \"+1\"\n"},
+      {{"/N", "/P", "d"}, bad_node, node_takes + ", not \"/P\"\n"},
+      {{"/N", "2", "/N"}, bad_node, node_takes + ", and was given none\n"},
+      {{"/F"}, unknown, format_takes + ", and was given none\n"},
+      {{"/F", "/L"}, unknown, format_takes + ", and was given none\n"},
+      {{"/F", "DORINFO", "DOOR.SYS", "DOORSYS"}, unknown, format_takes + ", not \"DOORSYS\"\n"},
+      {{"/F", "dorinfo1.def"}, unknown, format_takes + ", not \"dorinfo1.def\"\n"},
+      // The first bad word in command order is told, not the first switch found bad.
+      {{"/F", "x", "/N", "99"}, unknown, format_takes + ", not \"x\"\n"},
+      {{"/N", "99", "/F", "x"}, bad_node, node_takes + ", not \"99\"\n"},
+      {{"/F", "/N", "99"}, unknown, format_takes + ", and was given none\n"},
+      {{"/N", "/F"}, bad_node, node_takes + ", not \"/F\"\n"},
+      // 20 characters of the word at most.
+      {{"/N", std::string(19, '9') + "xy"},
+       bad_node,
+       node_takes + ", not \"" + std::string(19, '9') + "x\"\n"},
+      {{"/F", std::string(255, 'f')},
+       unknown,
+       format_takes + ", not \"" + std::string(20, 'f') + "\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    FakeHost fake = Board();
+    fake.files["D\\DORINFO1.DEF"] = kOldFile;
+    std::map<std::string, std::string> before = fake.files;
+    Outcome outcome = Convert(fake, c.arguments);
+    EXPECT_EQ(outcome.status, 5);
+    EXPECT_EQ(outcome.console, c.console);
+    EXPECT_EQ(outcome.errors, c.errors);
+    EXPECT_EQ(fake.Count(Request::kOpen) + fake.Count(Request::kCreate), 0);
+    EXPECT_EQ(fake.files, before);
+  }
+}
+
+// The lines of an unusable command line fail as any console line does: with the run-time error
+// report at their own sites, and never with status 5, the refusal's own.
+TEST(ConversionTest, AFailedLineOfABadCommandLineIsARunTimeError) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Fault fault;
+    std::string console;
+    int status;
+  } cases[] = {
+      {{"/N", "x"},
+       {Request::kConsoleWrite, 1, host::kAccessDenied},
+       "Runtime error 105 at 0002:0011.\r\n",
+       105},
+      {{"/F", "x"},
+       {Request::kConsoleWrite, 1, host::kWriteFault},
+       "Runtime error 160 at 0002:0012.\r\n",
+       160},
+      {{"/F", "x"},
+       {Request::kConsoleWrite, 2, host::kAccessDenied},
+       "Unknown drop file!\r\nRuntime error 105 at 0002:0020.\r\n",
+       105},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.console);
+    FakeHost fake = Board();
+    fake.faults = {c.fault};
+    Outcome outcome = Convert(fake, c.arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.console, c.console);
+    EXPECT_EQ(outcome.errors,
+              "vxdorcnv: cannot write standard output: " +
+                  std::string(c.status == 105 ? "file not open for writing" : "write fault") +
+                  " (I/O code " + std::to_string(c.status) + ")\n");
+    EXPECT_EQ(fake.Count(Request::kOpen) + fake.Count(Request::kCreate), 0);
+  }
+}
+
+// Each code in the words of the README's table, seen through a failed console write; a write
+// refused as access denied is one to a handle not open for writing, never status 5.
 TEST(ConversionTest, TellsEachCodeInItsOwnWords) {
   struct Case {
     host::IoCode code;
     const char* words;
+    host::IoCode told = code;
   } cases[] = {
       {2, "file not found"},
       {3, "path not found"},
       {4, "too many open files"},
-      {5, "access denied"},
+      {5, "file not open for writing", 105},
       {101, "disk full"},
       {103, "file not open"},
       {104, "file not open for reading"},
@@ -270,9 +366,9 @@ TEST(ConversionTest, TellsEachCodeInItsOwnWords) {
     FakeHost fake = Board();
     fake.faults = {{Request::kConsoleWrite, 1, c.code}};
     Outcome outcome = Convert(fake, {"/P", "d", "/B", "My", "/S", "A", "B"});
-    EXPECT_EQ(outcome.status, c.code);
+    EXPECT_EQ(outcome.status, c.told);
     EXPECT_EQ(outcome.errors, "vxdorcnv: cannot write standard output: " + std::string(c.words) +
-                                  " (I/O code " + std::to_string(c.code) + ")\n");
+                                  " (I/O code " + std::to_string(c.told) + ")\n");
   }
 }
 
@@ -485,6 +581,201 @@ TEST(ConversionTest, AnswersHelpAndVersionOnlyAsTheWholeCommandLine) {
   Outcome outcome = Convert(fake, {"--help", "/P", "d"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.console, kHint + kReading + kWriting + kClosing);
+}
+
+// The caller of kDoorFile in the other two formats, with the fake host's clock, 2026-03-07
+// 21:05:09, for a board named My with the sysop A B on node 1.
+const std::string kDoorSys =
+    "COM1:\r\n2400\r\n8\r\n1\r\n2400\r\nY\r\nN\r\nY\r\nY\r\nJohn Smith\r\n\r\n\r\n\r\n\r\n10\r\n"
+    "1\r\n03/07/26\r\n2700\r\n45\r\nGR\r\n24\r\nN\r\n\r\n0\r\n\r\n1\r\nZ\r\n0\r\n0\r\n0\r\n"
+    "32767\r\n\r\n\r\n\r\nA B\r\nJohn Smith\r\n00:00\r\nY\r\nN\r\nN\r\n7\r\n0\r\n03/07/26\r\n"
+    "21:05\r\n21:05\r\n99\r\n0\r\n0\r\n0\r\n\r\n0\r\n0\r\n";
+const std::string kChainTxt =
+    "1\r\nJohn Smith\r\nJohn Smith\r\n\r\n0\r\n?\r\n0\r\n03/07/26\r\n80\r\n24\r\n10\r\n0\r\n0\r\n"
+    "1\r\n1\r\n2700\r\n\r\n\r\n\r\n2400\r\n1\r\nMy\r\nA B\r\n75909\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"
+    "8N1\r\n2400\r\n0\r\nN\r\nN\r\nN\r\n0\r\n0\r\n";
+const std::string kDorinfo =
+    "My\r\nA\r\nB\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\nJohn\r\n SMITH\r\n\r\n 1\r\n10\r\n 45\r\n";
+
+std::vector<std::string> Board(std::vector<std::string> more) {
+  std::vector<std::string> arguments = {"/P", "d", "/B", "My", "/S", "A", "B"};
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+TEST(ConversionTest, WritesEachFormatAskedForUnderItsName) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> more;
+    std::string console;
+    std::map<std::string, std::string> written;
+    int clock_reads;
+  } cases[] = {
+      {"DOOR.SYS alone",
+       {"/F", "DOOR.SYS"},
+       kReading + "Writing DOOR.SYS\r\n" + kClosing,
+       {{"D\\DOOR.SYS", kDoorSys}},
+       1},
+      {"CHAIN.TXT alone",
+       {"/F", "chain.txt"},
+       kReading + "Writing CHAIN.TXT\r\n" + kClosing,
+       {{"D\\CHAIN.TXT", kChainTxt}},
+       1},
+      {"all three, in their fixed order whatever the words' order",
+       {"/F", "CHAIN.TXT", "door.sys", "Dorinfo"},
+       kReading + kWriting + "Writing DOOR.SYS\r\nWriting CHAIN.TXT\r\n" + kClosing,
+       {{"D\\DORINFO1.DEF", kDorinfo}, {"D\\DOOR.SYS", kDoorSys}, {"D\\CHAIN.TXT", kChainTxt}},
+       1},
+      {"node 10 names DORINFOA.DEF and goes into DOOR.SYS",
+       {"/N", "10", "/F", "DORINFO", "DOOR.SYS"},
+       kReading + "Writing DORINFOA.DEF\r\nWriting DOOR.SYS\r\n" + kClosing,
+       {{"D\\DORINFOA.DEF", kDorinfo},
+        {"D\\DOOR.SYS", kDoorSys.substr(0, 16) + "10" + kDoorSys.substr(17)}},
+       1},
+      {"node 35 names DORINFOZ.DEF",
+       {"/N", "35"},
+       kReading + "Writing DORINFOZ.DEF\r\n" + kClosing,
+       {{"D\\DORINFOZ.DEF", kDorinfo}},
+       0},
+      {"node 9 names DORINFO9.DEF",
+       {"/N", "09"},
+       kReading + "Writing DORINFO9.DEF\r\n" + kClosing,
+       {{"D\\DORINFO9.DEF", kDorinfo}},
+       0},
+      {"lower-case names, the node letter upper case; the progress lines stay upper case",
+       {"/L", "/N", "10", "/F", "DORINFO", "DOOR.SYS", "CHAIN.TXT"},
+       kReading + "Writing DORINFOA.DEF\r\nWriting DOOR.SYS\r\nWriting CHAIN.TXT\r\n" + kClosing,
+       {{"D\\dorinfoA.def", kDorinfo},
+        {"D\\door.sys", kDoorSys.substr(0, 16) + "10" + kDoorSys.substr(17)},
+        {"D\\chain.txt", kChainTxt}},
+       1},
+      {"lower case on node 1",
+       {"/L"},
+       kReading + kWriting + kClosing,
+       {{"D\\dorinfo1.def", kDorinfo}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeHost fake = Board();
+    Outcome outcome = Convert(fake, Board(c.more));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.console, c.console);
+    std::map<std::string, std::string> expected = c.written;
+    expected["VXDOORS.DAT"] = kDoorFile;
+    EXPECT_EQ(fake.files, expected);
+    EXPECT_EQ(fake.clock_reads, c.clock_reads);
+    EXPECT_EQ(fake.MostOpenHandles(), 1u);
+    EXPECT_EQ(fake.OpenHandles() + fake.HeldFiles(), 0u);
+  }
+}
+
+TEST(ConversionTest, MinutesThatAreNoNumberStopOnlyTheFormatsThatNeedThem) {
+  const std::string kNotANumber =
+      "vxdorcnv: VXDOORS.DAT line 7, the minutes left, is not a number\n";
+  auto with_minutes = [](const std::string& line) {
+    return "1\r\nJohn Smith\r\n3\r\nJohn\r\n2400\r\n1\r\n" + line + "\r\n8\r\n9\r\n10\r\n10\r\n";
+  };
+  struct Case {
+    const char* label;
+    std::string door_file;
+    std::vector<std::string> more;
+    int status;
+    std::string errors;
+  } cases[] = {
+      {"45min with DOOR.SYS", with_minutes("45min"), {"/F", "DOOR.SYS"}, 4, kNotANumber},
+      {"empty with CHAIN.TXT", with_minutes(""), {"/F", "CHAIN.TXT", "DORINFO"}, 4, kNotANumber},
+      {"blank with DOOR.SYS", with_minutes("   "), {"/F", "DOOR.SYS"}, 4, kNotANumber},
+      {"45min with DORINFO alone is text", with_minutes("45min"), {}, 0, ""},
+      {"45 min reads 45", with_minutes("45 min"), {"/F", "DOOR.SYS"}, 0, ""},
+      // Judged after line 11: a file cut off keeps the reason it has today.
+      {"cut off before line 11",
+       "1\r\nJohn Smith\r\n3\r\nJohn\r\n2400\r\n1\r\nx\r\n8\r\n9\r\n10\r\n",
+       {"/F", "DOOR.SYS"},
+       4,
+       "vxdorcnv: VXDOORS.DAT ends before line 11, the security level\n"},
+      {"a level that is no number",
+       with_minutes("x").replace(with_minutes("x").size() - 4, 2, "1x"),
+       {"/F", "DOOR.SYS"},
+       4,
+       "vxdorcnv: VXDOORS.DAT line 11, the security level, is not a number (I/O code 106)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeHost fake;
+    fake.files["VXDOORS.DAT"] = c.door_file;
+    fake.files["D\\DOOR.SYS"] = kOldFile;
+    fake.files["D\\CHAIN.TXT"] = kOldFile;
+    fake.files["D\\DORINFO1.DEF"] = kOldFile;
+    std::map<std::string, std::string> before = fake.files;
+    Outcome outcome = Convert(fake, Board(c.more));
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.errors, c.errors);
+    if (c.status == 0) continue;
+    EXPECT_EQ(outcome.console, kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting);
+    EXPECT_EQ(fake.files, before);
+    EXPECT_EQ(fake.Count(Request::kCreate), 0);
+  }
+}
+
+// Every request of a run that writes all three files, failed in turn: before the first file is
+// put in place every old file stays and no new one appears; a placing that fails leaves the
+// files before it new and the rest old, and names the one that failed.
+TEST(ConversionTest, AllThreeFilesOrNone) {
+  const std::vector<std::string> arguments = Board({"/F", "DORINFO", "DOOR.SYS", "CHAIN.TXT"});
+  const std::string names[] = {"D\\DORINFO1.DEF", "D\\DOOR.SYS", "D\\CHAIN.TXT"};
+  const std::string fresh[] = {kDorinfo, kDoorSys, kChainTxt};
+  struct Sweep {
+    Request request;
+    host::IoCode code;
+    const char* verb;  // of the reason
+  } sweeps[] = {
+      {Request::kCreate, host::kAccessDenied, "create"},
+      {Request::kWrite, host::kWriteFault, "write"},
+      {Request::kClose, host::kDiskWriteError, "write"},
+      {Request::kPlace, host::kAccessDenied, "write"},
+  };
+  for (const Sweep& sweep : sweeps) {
+    for (int occurrence = 1;; ++occurrence) {
+      SCOPED_TRACE(testing::Message() << "request " << static_cast<int>(sweep.request)
+                                      << ", occurrence " << occurrence);
+      FakeHost fake = Board();
+      for (const std::string& name : names) fake.files[name] = kOldFile;
+      fake.faults = {{sweep.request, occurrence, sweep.code}};
+      Outcome outcome = Convert(fake, arguments);
+      if (fake.Count(sweep.request) < occurrence) {
+        EXPECT_EQ(outcome.status, 0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(fake.files.at(names[i]), fresh[i]);
+        break;
+      }
+      if (sweep.request == Request::kClose && occurrence == 1) continue;  // the source's
+      EXPECT_EQ(outcome.status, 3);
+      const std::string last = "Unable to create DORINFO.DEF!\r\n" + kHalting;
+      ASSERT_GE(outcome.console.size(), last.size());
+      EXPECT_EQ(outcome.console.substr(outcome.console.size() - last.size()), last);
+      EXPECT_EQ(fake.files.size(), 4u);
+      EXPECT_EQ(fake.OpenHandles() + fake.HeldFiles(), 0u);
+      // Which file failed: the source's close comes before the others; a write is a block.
+      int failed = sweep.request == Request::kClose ? occurrence - 2 : occurrence - 1;
+      if (sweep.request == Request::kWrite) {
+        std::string file;
+        for (const support::BlockRecord& block : fake.blocks) {
+          if (!block.file.empty()) file = block.file;
+        }
+        failed = 0;
+        while (failed < 2 && names[failed] != file) ++failed;
+      }
+      int placed = sweep.request == Request::kPlace ? failed : 0;
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fake.files.at(names[i]), i < placed ? fresh[i] : kOldFile) << names[i];
+      }
+      EXPECT_EQ(outcome.errors.rfind(
+                    "vxdorcnv: cannot " + std::string(sweep.verb) + " " + names[failed] + ": ", 0),
+                0u)
+          << outcome.errors;
+    }
+  }
 }
 
 }  // namespace

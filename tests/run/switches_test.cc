@@ -79,6 +79,78 @@ TEST(ParseSwitchesTest, FillsTheSettingsFromTheSwitches) {
   }
 }
 
+TEST(ParseSwitchesTest, TakesTheNodeTheFormatsAndLowerCase) {
+  using Kind = BadWord::Kind;
+  constexpr std::uint8_t kDorinfo = kFormatDorinfo, kDoorSys = kFormatDoorSys,
+                         kChain = kFormatChainTxt;
+  struct Case {
+    const char* label;
+    std::string text;
+    int node;
+    std::uint8_t formats;
+    bool lower;
+    Kind bad = Kind::kNone;
+    std::string bad_word = "";
+  } cases[] = {
+      {"none of them", "/P d /B b /S x y", 1, kDorinfo, false},
+      {"node 1 to 9", "/N 7", 7, kDorinfo, false},
+      {"a leading zero", "/N 09", 9, kDorinfo, false},
+      {"node 10", "/N 10", 10, kDorinfo, false},
+      {"node 35", "/n 35", 35, kDorinfo, false},
+      {"long spellings", "/NODE 12 /Format door.sys /Lower", 12, kDoorSys, true},
+      {"a later /N replaces an earlier one", "/N 3 /N 4", 4, kDorinfo, false},
+      {"node 36", "/N 36", 1, kDorinfo, false, Kind::kNode, "36"},
+      {"node 0", "/N 0", 1, kDorinfo, false, Kind::kNode, "0"},
+      {"node 00", "/N 00", 1, kDorinfo, false, Kind::kNode, "00"},
+      {"three digits", "/N 001", 1, kDorinfo, false, Kind::kNode, "001"},
+      {"a sign", "/N +5", 1, kDorinfo, false, Kind::kNode, "+5"},
+      {"a letter", "/N A", 1, kDorinfo, false, Kind::kNode, "A"},
+      {"a digit and more", "/N 5x", 1, kDorinfo, false, Kind::kNode, "5x"},
+      {"the node glued to the switch is not used", "/N5", 1, kDorinfo, false, Kind::kNode, ""},
+      {"/N last", "/N", 1, kDorinfo, false, Kind::kNode, ""},
+      {"/N last after a good /N", "/N 5 /N", 5, kDorinfo, false, Kind::kNode, ""},
+      {"/N takes a switch word, which acts in its own turn", "/N /P x", 1, kDorinfo, false,
+       Kind::kNode, "/P"},
+      {"/N takes /L, which still acts", "/N /L", 1, kDorinfo, true, Kind::kNode, "/L"},
+      {"one format", "/F CHAIN.TXT", 1, kChain, false},
+      {"any letter case", "/F Door.Sys chain.txt dorinfo", 1, kDorinfo | kDoorSys | kChain, false},
+      {"several /F add up", "/F door.sys /N 2 /F chain.txt", 2, kDoorSys | kChain, false},
+      {"a format named twice", "/F DORINFO DORINFO /F dorinfo", 1, kDorinfo, false},
+      {"without DORINFO", "/F DOOR.SYS", 1, kDoorSys, false},
+      {"/F ends a name", "/B My BBS /F door.sys /S a b", 1, kDoorSys, false},
+      {"an unknown format", "/F DOOR.SYS DORINFO1.DEF CHAIN", 1, kDoorSys, false, Kind::kFormat,
+       "DORINFO1.DEF"},
+      {"/F last", "/F", 1, kDorinfo, false, Kind::kFormat, ""},
+      {"/F before a switch", "/F /L", 1, kDorinfo, true, Kind::kFormat, ""},
+      {"/F before a slash word", "/F / door.sys", 1, kDorinfo, false, Kind::kFormat, ""},
+      {"the first bad word is kept", "/F x /N 99 /F y", 1, kDorinfo, false, Kind::kFormat, "x"},
+      {"command order, not switch", "/N 99 /F x", 1, kDorinfo, false, Kind::kNode, "99"},
+      {"an empty /F before a bad node", "/F /N 99", 1, kDorinfo, false, Kind::kFormat, ""},
+      {"/L anywhere", "/B My /L BBS", 1, kDorinfo, true},
+      {"/L as the last word", "/P d /L", 1, kDorinfo, true},
+      {"/P takes /L as its directory, and /L still acts", "/P /L", 1, kDorinfo, true},
+      {"/L glued", "/Lx", 1, kDorinfo, true},
+      {"/B takes nothing after /L", "/B /L name", 1, kDorinfo, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Settings settings = Parse(c.text);
+    EXPECT_EQ(settings.Node, c.node);
+    EXPECT_EQ(settings.Formats, c.formats);
+    EXPECT_EQ(settings.LowerCaseNames, c.lower);
+    EXPECT_EQ(settings.Bad.kind, c.bad);
+    EXPECT_EQ(Bytes(settings.Bad.word), c.bad_word);
+  }
+  // The switches act alongside the others, which take their words as before.
+  Settings settings = Parse("/N 12 /P door1 /F door.sys /B My BBS /L /S Rolf Anvik");
+  EXPECT_EQ(Bytes(settings.DropDirectory), "DOOR1\\");
+  EXPECT_EQ(Bytes(settings.BbsName), "My BBS");
+  EXPECT_EQ(Bytes(settings.SysopFirstName), "Rolf");
+  EXPECT_EQ(Bytes(settings.SysopLastName), "Anvik");
+  // A bad word of 255 bytes is kept whole; the run cuts what it shows.
+  EXPECT_EQ(Bytes(Parse("/N " + std::string(300, '9')).Bad.word), std::string(255, '9'));
+}
+
 TEST(ParseSwitchesTest, ANameFilledUpNeverEndsInABlank) {
   // 126 + 1 + 126 bytes gathered with their leading blank fill 254: room for a blank, no more.
   std::string a(126, 'a'), b(126, 'b');
@@ -174,6 +246,42 @@ Settings ParseByTheRules(const CommandText& command) {
       gather(i, settings.BbsName);
     }
   }
+  auto bad = [&](BadWord::Kind kind, const ShortString& word) {
+    if (settings.Bad.kind != BadWord::Kind::kNone) return;
+    settings.Bad.kind = kind;
+    settings.Bad.word = word;
+  };
+  std::uint8_t formats = 0;
+  for (std::size_t i = 1; i <= count; ++i) {
+    ShortString prefix = text::CopyPiece(text::UpperCaseText(Argument(command, i)), 1, 2);
+    std::string switch_name = Bytes(prefix);
+    if (switch_name == "/N") {
+      std::string w = Bytes(Argument(command, i + 1));
+      bool digits =
+          !w.empty() && w.size() <= 2 && w.find_first_not_of("0123456789") == std::string::npos;
+      int node = digits ? std::stoi(w) : 0;
+      if (node >= 1 && node <= 35) {
+        settings.Node = static_cast<std::uint8_t>(node);
+      } else {
+        bad(BadWord::Kind::kNode, Argument(command, i + 1));
+      }
+    }
+    if (switch_name == "/F") {
+      std::size_t k = i + 1;
+      for (; k <= count && Argument(command, k).At(0) != '/'; ++k) {
+        std::string w = Bytes(text::UpperCaseText(Argument(command, k)));
+        std::uint8_t bit = w == "DORINFO"     ? kFormatDorinfo
+                           : w == "DOOR.SYS"  ? kFormatDoorSys
+                           : w == "CHAIN.TXT" ? kFormatChainTxt
+                                              : 0;
+        if (bit == 0) bad(BadWord::Kind::kFormat, Argument(command, k));
+        formats |= bit;
+      }
+      if (k == i + 1) bad(BadWord::Kind::kFormat, ShortString());
+    }
+    if (switch_name == "/L") settings.LowerCaseNames = true;
+  }
+  if (formats != 0) settings.Formats = formats;
   for (ShortString* name : {&settings.BbsName, &settings.SysopFirstName}) {
     if (name->Length() > 0 && name->At(0) == ' ') *name = text::CopyPiece(*name, 2, 255);
   }
@@ -210,6 +318,40 @@ TEST(ParseSwitchesTest, AgreesWithTheRulesOnGeneratedCommandLines) {
     ASSERT_EQ(Bytes(fast.BbsName), Bytes(rules.BbsName));
     ASSERT_EQ(Bytes(fast.SysopFirstName), Bytes(rules.SysopFirstName));
     ASSERT_EQ(Bytes(fast.SysopLastName), Bytes(rules.SysopLastName));
+  }
+}
+
+TEST(ParseSwitchesTest, AgreesWithTheRulesOnTheNodeAndTheFormats) {
+  const char* pieces[] = {"/P",      "/B",       "/S",        "/N",    "/n",     "/NODE",
+                          "/F",      "/f",       "/Format",   "/L",    "/lower", "/X",
+                          "/",       "a",        "0",         "1",     "01",     "9",
+                          "10",      "35",       "36",        "99",    "100",    "DORINFO",
+                          "dorinfo", "door.sys", "CHAIN.TXT", "chain", " ",      "\t"};
+  std::uint32_t state = 54321;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    int words = static_cast<int>(next() % 10);
+    for (int w = 0; w < words; ++w) {
+      text += pieces[next() % (sizeof pieces / sizeof *pieces)];
+      text += ' ';
+    }
+    SCOPED_TRACE(text);
+    CommandText command(text.data(), text.size());
+    Settings fast = Parse(command);
+    Settings rules = ParseByTheRules(command);
+    ASSERT_EQ(Bytes(fast.DropDirectory), Bytes(rules.DropDirectory));
+    ASSERT_EQ(Bytes(fast.BbsName), Bytes(rules.BbsName));
+    ASSERT_EQ(Bytes(fast.SysopFirstName), Bytes(rules.SysopFirstName));
+    ASSERT_EQ(Bytes(fast.SysopLastName), Bytes(rules.SysopLastName));
+    ASSERT_EQ(fast.Node, rules.Node);
+    ASSERT_EQ(fast.Formats, rules.Formats);
+    ASSERT_EQ(fast.LowerCaseNames, rules.LowerCaseNames);
+    ASSERT_EQ(fast.Bad.kind, rules.Bad.kind);
+    ASSERT_EQ(Bytes(fast.Bad.word), Bytes(rules.Bad.word));
   }
 }
 

@@ -23,6 +23,7 @@ host::IoCode FakeHost::OpenExisting(const char* name, std::size_t length, host::
   if (files.count(key) == 0) return host::kFileNotFound;
   handle = next_handle_++;
   open_[handle] = OpenFile{key, false, false, 0, {}};
+  if (open_.size() > most_open_) most_open_ = open_.size();
   return host::kIoOk;
 }
 
@@ -33,6 +34,7 @@ host::IoCode FakeHost::CreateReplacement(const char* name, std::size_t length, h
   bool device = device_output.count(key) != 0;
   handle = next_handle_++;
   open_[handle] = OpenFile{key, true, device, 0, {}};
+  if (open_.size() > most_open_) most_open_ = open_.size();
   if (device) device_output[key].clear();
   kind = device ? host::FileKind::kDevice : host::FileKind::kDisk;
   return host::kIoOk;

@@ -52,10 +52,14 @@ class FakeHost final : public host::Host {
   // The lines written to standard error, each ending in "\n".
   std::string error_output;
   int unfinished_removed = 0;
+  // What ReadClock gives, and how often it was asked.
+  host::LocalTime clock = {2026, 3, 7, 21, 5, 9};
+  int clock_reads = 0;
 
   int Count(Request request) const { return counts_[static_cast<int>(request)]; }
-  // Files opened or created and not closed.
+  // Files opened or created and not closed; the most there were at once.
   std::size_t OpenHandles() const { return open_.size(); }
+  std::size_t MostOpenHandles() const { return most_open_; }
   // Files closed for keeping that PlaceHeldFiles has not yet put in place.
   std::size_t HeldFiles() const { return held_.size(); }
 
@@ -79,6 +83,10 @@ class FakeHost final : public host::Host {
   void CatchInterrupts(void (*on_interrupt)()) override { on_interrupt_ = on_interrupt; }
   void BlockInterrupts() override { interrupts_blocked = true; }
   [[noreturn]] void EndProcess(int status) override;
+  host::LocalTime ReadClock() override {
+    ++clock_reads;
+    return clock;
+  }
 
   // Runs body with this host in place; returns the status the process ended with, or -1 when
   // body returned without ending it.
@@ -112,6 +120,7 @@ class FakeHost final : public host::Host {
 
   int counts_[7] = {};
   std::map<host::Handle, OpenFile> open_;
+  std::size_t most_open_ = 0;
   // Name and bytes, in the order they were held.
   std::vector<std::pair<std::string, std::string>> held_;
   host::Handle next_handle_ = 5;

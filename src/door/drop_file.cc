@@ -1,0 +1,113 @@
+#include "door/drop_file.h"
+
+namespace door {
+
+using text::NumberOfLine;
+
+namespace {
+
+// The rates a common door kit's libraries accept; any other is refused by them.
+constexpr std::int32_t kRates[] = {300, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::int32_t kUnknownRate = 38400;
+
+constexpr auto kFirstText = static_cast<std::uint8_t>(Field::kBoardName);
+constexpr auto kFirstNumber = static_cast<std::uint8_t>(Field::kRate);
+constexpr auto kFirstTwoDigits = static_cast<std::uint8_t>(Field::kMonth);
+
+// 0 stays 0, a local caller's; a speed between two rates gets the next above it.
+std::int32_t Rate(const Caller& caller) {
+  std::int32_t speed = 0;
+  if (!NumberOfLine(caller.Speed, speed) || speed > kRates[8]) return kUnknownRate;
+  if (speed == 0) return 0;
+  const std::int32_t* rate = kRates;
+  while (speed > *rate) ++rate;
+  return *rate;
+}
+
+std::int32_t Minutes(const Caller& caller) {
+  // None reads as 0; the run refuses that before a format that needs the number is written.
+  std::int32_t minutes = 0;
+  NumberOfLine(caller.MinutesLeft, minutes);
+  if (minutes < 0) return 0;
+  return minutes > kMostMinutes ? kMostMinutes : minutes;
+}
+
+void Append(ShortString& line, const ShortString& text) {
+  line.Append(text.Bytes(), text.Length());
+}
+
+}  // namespace
+
+// Doors that end lines at LF alone would otherwise let a caller's name start a line of its own,
+// and so choose what the door reads as the security level.
+void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
+                 const DropFacts& facts) {
+  const Caller& caller = facts.caller;
+  const BoardSettings& board = facts.board;
+  const host::LocalTime& now = facts.now;
+  // Every field's value, by its code from the first of its kind.
+  const ShortString* const texts[] = {&board.BbsName,   &board.SysopFirstName, &board.SysopLastName,
+                                      &caller.FullName, &caller.FirstName,     &caller.Speed,
+                                      &caller.Port};
+  std::int32_t minutes = Minutes(caller);
+  const std::int32_t numbers[] = {Rate(caller), minutes,
+                                  minutes * 60, caller.SecurityLevel,
+                                  facts.node,   (now.hour * 60 + now.minute) * 60 + now.second};
+  const std::uint8_t two_digits[] = {now.month, now.day, static_cast<std::uint8_t>(now.year % 100),
+                                     now.hour, now.minute};
+  std::int32_t port = 0;
+  bool local = NumberOfLine(caller.Port, port) && port == 0;
+
+  ShortString line;
+  std::uint8_t line_cut = cut;
+  for (const char* at = layout; *at != '\0'; ++at) {
+    auto code = static_cast<std::uint8_t>(*at);
+    if (code >= 0x20) {
+      line.Append(*at);
+    } else if (code >= kFirstTwoDigits) {
+      std::uint8_t value = two_digits[code - kFirstTwoDigits];
+      line.Append(static_cast<char>('0' + value / 10));
+      line.Append(static_cast<char>('0' + value % 10));
+    } else if (code >= kFirstNumber) {
+      Append(line, text::NumberText(numbers[code - kFirstNumber]));
+    } else if (code >= kFirstText) {
+      Append(line, *texts[code - kFirstText]);
+    } else if (code == static_cast<std::uint8_t>(Field::kCut)) {
+      line_cut = static_cast<std::uint8_t>(*++at);
+    } else if (code == static_cast<std::uint8_t>(Field::kLocal)) {
+      // For a local caller its text stands in place of what follows it.
+      while (*++at != static_cast<char>(Field::kEndLocal)) {
+        if (local) line.Append(*at);
+      }
+      if (local) ++at;
+    } else if (code == static_cast<std::uint8_t>(Field::kSysop)) {
+      Append(line, board.SysopFirstName);
+      if (board.SysopLastName.Length() > 0) {
+        line.Append(' ');
+        Append(line, board.SysopLastName);
+      }
+    } else if (code == static_cast<std::uint8_t>(Field::kLastName)) {
+      // From the first blank, that blank included; the whole name when it has none.
+      const ShortString& name = caller.FullName;
+      std::size_t from = 0;
+      while (from < name.Length() && name.At(from) != ' ') ++from;
+      if (from == name.Length()) from = 0;
+      for (; from < name.Length(); ++from) line.Append(text::UpperCaseChar(name.At(from)));
+    } else if (code == static_cast<std::uint8_t>(Field::kMinutesText)) {
+      for (std::size_t length = caller.MinutesLeft.Length(); length == 1 || length == 2; ++length) {
+        line.Append(' ');
+      }
+      Append(line, caller.MinutesLeft);
+    } else if (code == '\n') {
+      if (line.Length() > line_cut) line.Assign(line.Bytes(), line_cut);
+      for (std::size_t i = 0; i < line.Length(); ++i) {
+        if (line.At(i) == '\n') line.Set(i, ' ');
+      }
+      text::WriteTextLine(target, line);
+      line.Clear();
+      line_cut = cut;
+    }
+  }
+}
+
+}  // namespace door
