@@ -43,6 +43,11 @@ using support::kReading;
 using support::kWriting;
 
 const std::string kOld = "old drop file\r\n";
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 // A run killed by the watchdog ends with this status, which no case expects.
 constexpr int kKilled = -1000;
 
@@ -347,6 +352,11 @@ TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
     // qemu-user keeps the host's last real-time signal for itself and never passes it on.
     if (c.signal == SIGRTMAX && *kEmulator[0] != '\0') {
       std::cout << "skipped under the emulator: " << c.label << "\n";
+      continue;
+    }
+    // A sanitizer build's runtime takes SIGSEGV and SIGBUS itself and ends the run with 1.
+    if ((c.signal == SIGSEGV || c.signal == SIGBUS) && kSanitized) {
+      std::cout << "skipped in a sanitizer build: " << c.label << "\n";
       continue;
     }
     TearDown();
