@@ -17,10 +17,21 @@ set(VXDORCNV_HOST dos CACHE STRING "The host the program is built for: posix or 
 
 # The dos preset also turns on link-time optimization, which takes some 1.7 KiB off the image.
 # -march=i386 keeps cmov and its kin out, which a 386 or 486 does not have. The stack stays
-# 4-byte aligned: nothing here needs more, and every call would pay for it.
+# 4-byte aligned: nothing here needs more, and every call would pay for it. Every byte counts
+# in 16-bit code, where each 32-bit operation carries a prefix, and these take some 1.1 KiB off:
+# no frame pointer (nothing here walks the stack); arguments in EAX, EDX and ECX; small records
+# such as Transfer returned in EDX:EAX, which also spares each caller of the host's reads and
+# writes a stack realigned for an 8-byte slot; no jump tables of 32-bit addresses. Nothing
+# outside the program sees its calls: the code the compiler does not see takes no arguments
+# and returns nothing (the start-up calls DosMain and the constructors, the Ctrl-Break stub
+# DosBreakPressed), and the memory functions the compiler calls on its own are ours, built the
+# same way. The link, which makes the code, takes the same options.
+set(VXDORCNV_DOS_CODE_OPTIONS
+    -m16 -march=i386 -Oz -fomit-frame-pointer -mregparm=3 -freg-struct-return -fno-jump-tables)
 set(VXDORCNV_DOS_COMPILE_OPTIONS
-    -m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables -fno-unwind-tables
-    -fno-threadsafe-statics -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections -Oz)
+    ${VXDORCNV_DOS_CODE_OPTIONS} -ffreestanding -fno-pic -fno-asynchronous-unwind-tables
+    -fno-unwind-tables -fno-threadsafe-statics -mpreferred-stack-boundary=2 -ffunction-sections
+    -fdata-sections)
 set(VXDORCNV_DOS_LINK_OPTIONS
-    -m16 -march=i386 -Oz -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none
+    ${VXDORCNV_DOS_CODE_OPTIONS} -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none
     -Wl,-m,elf_i386 -Wl,--no-warn-rwx-segments)

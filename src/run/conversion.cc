@@ -156,6 +156,10 @@ void RunConversion(const CommandText& command) {
   text::OpenConsoleOutput();
   // Each time, not only at start, so that a harness may run the conversion again.
   StartReport();
+  // Before anything is read: a cut command line could send the drop file to another door.
+  if (command.MayBeCut()) {
+    FailRun(FatalError::kCommandLineUnusable, Reason{Failure::kCommandLineCut});
+  }
   AnswerHelpOrVersion(command);
 
   settings.BbsName = kDefaultBbsName;
@@ -203,6 +207,10 @@ void RunConversion(const CommandText& command) {
   PrintLine(kCredit, site::kCredit);
   PrintLine(kAdvertisement, site::kAdvertisement);
   EndRun(0);
+}
+
+void StartUp() {
+  if (!host::CurrentHost().StartUp(EndOnInterrupt)) host::EndProcess(host::kGeneralFailure);
 }
 
 }  // namespace run

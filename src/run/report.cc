@@ -168,6 +168,9 @@ void TellReason() {
     case Failure::kEndsBeforeLevel:
       line.Add(kEndsBeforeLevel);
       break;
+    case Failure::kCommandLineCut:
+      line.Add(kCommandLineCut);
+      break;
     case Failure::kMinutesNotANumber:
       line.Add(kMinutesNotANumber);
       break;
@@ -252,7 +255,10 @@ void FailRun(FatalError error, const Reason& reason) {
       break;
     case FatalError::kCommandLineUnusable:
       // Each way of being unusable has a message line and a site of its own.
-      if (reason.failure == Failure::kBadNode) {
+      if (reason.failure == Failure::kCommandLineCut) {
+        message = kCommandLineTooLong;
+        where = site::kCommandLineTooLong;
+      } else if (reason.failure == Failure::kBadNode) {
         message = kBadNodeNumber;
         where = site::kBadNodeNumber;
       } else {
