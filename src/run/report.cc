@@ -104,22 +104,17 @@ const char* CodeWords(IoCode code) {
 // file the failed request named.
 void AddCause(ErrorLine& line, IoCode code, host::Refusal refusal, const ShortString& name) {
   line.Add(": ");
+  char words[128];
   if (code == host::kPathNotFound && name.Length() > text::kMaxFileName) {
     line.Add(kNameTooLong);  // the text layer refused it before the host was asked
-  } else if (refusal == host::Refusal::kNoDriveVariable && name.Length() >= 2) {
-    char letter = text::UpperCaseChar(name.At(0));
-    line.Add(kDriveBefore);
-    line.Add(letter);
-    line.Add(':');
-    line.Add(kDriveWithout);
-    line.Add(host::kDriveVariableStem);
-    line.Add(letter);
+  } else if (std::size_t count = host::WordRefusal(refusal, name.Bytes(), name.Length(), words,
+                                                    sizeof words);
+             count > 0) {
+    line.Add(words, count);  // a refusal that only the host knows, in its own words
   } else if (refusal == host::Refusal::kNotRegularFile) {
     line.Add(kNotRegularFile);
   } else if (refusal == host::Refusal::kReadOnly) {
     line.Add(kReadOnly);
-  } else if (refusal == host::Refusal::kTooManySpellings) {
-    line.Add(kTooManySpellings);
   } else {
     line.Add(CodeWords(code));
   }

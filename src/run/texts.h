@@ -115,11 +115,8 @@ inline constexpr char kOtherError[] = "system error";
 // Where the program or the host knows more than the code.
 inline constexpr char kNameTooLong[] = "name longer than 79 characters";
 static_assert(text::kMaxFileName == 79, "kNameTooLong names the limit");
-inline constexpr char kDriveBefore[] = "drive ";     // then the letter, ":" and kDriveWithout
-inline constexpr char kDriveWithout[] = " has no ";  // then the host's variable for the drive
 inline constexpr char kNotRegularFile[] = "not a regular file";
 inline constexpr char kReadOnly[] = "read-only";
-inline constexpr char kTooManySpellings[] = "more than 7 other spellings";
 
 // Where a failed console write is reported (the SSSS:OOOO of the run-time error report).
 namespace site {
