@@ -292,7 +292,10 @@ class Posix final : public Host {
     std::size_t path_length = 0;
     Refusal ignored = Refusal::kNone;
     if (TranslateName(name, length, path, path_length, ignored) != kIoOk) return false;
-    ResolveLetterCase(path, path_length);
+    // A name spelled in lower case is the file created under it, whatever else stands there.
+    std::size_t own = path_length;
+    while (own > 0 && path[own - 1] != '/') --own;
+    ResolveLetterCase(path, SpelledInLowerCase(path + own, path_length - own) ? own : path_length);
     if (path_length > capacity) return false;
     if (path_length == length && memcmp(path, name, length) == 0) return false;
     memcpy(out, path, path_length);

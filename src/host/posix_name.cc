@@ -83,6 +83,13 @@ bool EqualIgnoringCase(const char* a, const char* b, std::size_t length) {
   return true;
 }
 
+bool SpelledInLowerCase(const char* name, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (name[i] >= 'a' && name[i] <= 'z') return true;
+  }
+  return false;
+}
+
 IoCode TranslateName(const char* name, std::size_t length, char* path, std::size_t& path_length,
                      Refusal& refusal) {
   IoCode code =

@@ -32,4 +32,9 @@ bool Resolve(char* path, std::size_t length, struct stat& status, int& error, La
 // Whether a and b, of length bytes each, are equal ignoring ASCII letter case.
 bool EqualIgnoringCase(const char* a, const char* b, std::size_t length);
 
+// Whether a file's name holds a lower-case ASCII letter. DOS-style names are upper case, so the
+// program spells a drop file so only when it wants that very spelling (lower-case names): that
+// name is then the file itself, never resolved to another spelling that stands beside it.
+bool SpelledInLowerCase(const char* name, std::size_t length);
+
 }  // namespace host

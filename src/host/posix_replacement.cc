@@ -208,10 +208,12 @@ void Drop(Replacement& slot, std::size_t index) {
   --slot.count;
 }
 
-// Lists every entry of the directory whose name equals own ignoring case; own itself is
-// files[0], else the first of them in byte order, as the letter case of any name is found.
+// Lists every entry of the directory whose name equals own ignoring case. files[0], the target,
+// is own when it is there, when no other spelling is, or when own is spelled in lower case (it
+// is then created beside the others); else the first of them in byte order, as the letter case
+// of any name is found.
 IoCode ListSpellings(Replacement& slot, const char* own, std::size_t length, Refusal& refusal) {
-  bool own_listed = false;
+  bool own_target = SpelledInLowerCase(own, length);
   std::size_t count = 0;
   alignas(8) char entries[4096];
   for (;;) {
@@ -225,7 +227,7 @@ IoCode ListSpellings(Replacement& slot, const char* own, std::size_t length, Ref
       const char* name = entry->d_name;
       if (strlen(name) != length || !EqualIgnoringCase(name, own, length)) continue;
       if (memcmp(name, own, length) == 0) {
-        own_listed = true;
+        own_target = true;
         continue;
       }
       if (count == kMaxSpellings) return Refuse(refusal, Refusal::kTooManySpellings);
@@ -233,7 +235,7 @@ IoCode ListSpellings(Replacement& slot, const char* own, std::size_t length, Ref
       ++count;
     }
   }
-  if (own_listed || count == 0) {
+  if (own_target || count == 0) {
     if (count == kMaxSpellings) return Refuse(refusal, Refusal::kTooManySpellings);
     memcpy(slot.files[count].name, slot.files[0].name, sizeof slot.files[0].name);
     memcpy(slot.files[0].name, own, length);

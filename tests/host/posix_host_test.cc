@@ -159,10 +159,56 @@ TEST_F(PosixHostTest, ReplacesOnlyWhenKeptAndLeavesNoOtherFile) {
   EXPECT_EQ(ReadFile("DORINFO1.DEF"), "old");
   EXPECT_EQ(Entries("."), std::vector<std::string>{"DORINFO1.DEF"});
 
-  EXPECT_EQ(Replace("dorinfo1.def", "new", true), kIoOk);
+  EXPECT_EQ(Replace("DORINFO1.DEF", "new", true), kIoOk);
   EXPECT_EQ(ReadFile("DORINFO1.DEF"), "new");
   EXPECT_EQ(ModeOf("DORINFO1.DEF"), 0640u);
   EXPECT_EQ(Entries("."), std::vector<std::string>{"DORINFO1.DEF"});
+}
+
+// A DOS-style name in upper case is served by the spelling that stands there; one spelled in
+// lower case (the lower-case names) is itself always among the files, created when missing,
+// and the reasons name it so.
+TEST_F(PosixHostTest, ANameInLowerCaseIsAlwaysWrittenUnderItsOwnSpelling) {
+  MakeDirectory("door");
+  WriteFile("door/dorinfo1.def", "old", 0640);
+  EXPECT_EQ(Replace("DOOR\\DORINFO1.DEF", "upper", true), kIoOk);
+  EXPECT_EQ(Entries("door"), std::vector<std::string>{"dorinfo1.def"});
+  EXPECT_EQ(ReadFile("door/dorinfo1.def"), "upper");
+
+  ASSERT_EQ(rename("door/dorinfo1.def", "door/DORINFO1.DEF"), 0);
+  WriteFile("door/DorInfo1.Def", "old", 0604);
+  char name[64];
+  std::size_t length = 0;
+  ASSERT_TRUE(PosixHost().HostName("DOOR\\dorinfo1.def", 17, name, sizeof name, length));
+  EXPECT_EQ(std::string(name, length), "door/dorinfo1.def");
+  ASSERT_TRUE(PosixHost().HostName("DOOR\\DORINFO1.DEF", 17, name, sizeof name, length));
+  EXPECT_EQ(std::string(name, length), "door/DORINFO1.DEF");
+  mode_t previous = umask(022);
+  EXPECT_EQ(Replace("DOOR\\dorinfo1.def", "lower", true), kIoOk);
+  umask(previous);
+  EXPECT_EQ(Entries("door"),
+            (std::vector<std::string>{"DORINFO1.DEF", "DorInfo1.Def", "dorinfo1.def"}));
+  for (const char* spelling : {"door/DORINFO1.DEF", "door/DorInfo1.Def", "door/dorinfo1.def"}) {
+    EXPECT_EQ(ReadFile(spelling), "lower") << spelling;
+  }
+  EXPECT_EQ(ModeOf("door/DORINFO1.DEF"), 0640u);
+  EXPECT_EQ(ModeOf("door/DorInfo1.Def"), 0604u);
+  EXPECT_EQ(ModeOf("door/dorinfo1.def"), 0644u);  // new, as any new file
+
+  // The lower-case name counts among the spellings served: beside seven others it is an eighth.
+  ASSERT_EQ(unlink("door/dorinfo1.def"), 0);
+  for (const char* spelling : {"door/dORINFO1.DEF", "door/DoRINFO1.DEF", "door/DOrINFO1.DEF",
+                               "door/DORiNFO1.DEF", "door/DORInFO1.DEF"}) {
+    WriteFile(spelling, "old");
+  }
+  EXPECT_EQ(Replace("DOOR\\dorinfo1.def", "eighth", true), kIoOk);
+  EXPECT_EQ(ReadFile("door/dorinfo1.def"), "eighth");
+  ASSERT_EQ(unlink("door/dorinfo1.def"), 0);
+  WriteFile("door/DORINfO1.DEF", "old");
+  EXPECT_EQ(Replace("DOOR\\dorinfo1.def", "ninth", true), kAccessDenied);
+  EXPECT_EQ(PosixHost().LastRefusal(), Refusal::kTooManySpellings);
+  EXPECT_EQ(ReadFile("door/DORINFO1.DEF"), "eighth");
+  EXPECT_EQ(Entries("door").size(), 8u);
 }
 
 TEST_F(PosixHostTest, ANewFileGetsTheUmasksMode) {
