@@ -10,6 +10,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "host/dos_name.h"
 #include "host/posix_name.h"
 #include "host/posix_replacement.h"
@@ -95,18 +97,38 @@ constexpr int kFailedWrites[] = {SIGPIPE, SIGXFSZ};
 constexpr int kNamedEndings[] = {SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
                                  SIGPROF, SIGPWR,  SIGIO,   SIGSTKFLT};
 
-// What the handlers need, in one place.
+// What the handlers need, in one place. A caught signal is held back by a flag rather than the
+// mask, which would cost a system call each way: while handlers go in, it only leaves its mark,
+// and is raised again once every disposition is settled (one ignored at start is dropped then,
+// as it would have been); after the end of the run it is dropped, dying with the process.
+enum Stage : sig_atomic_t { kRunning, kSettling, kEnded };
 struct Signals {
   void (*on_interrupt)();
   sigset_t caught;  // every signal with a handler of ours
+  volatile sig_atomic_t stage;
+  volatile sig_atomic_t came[NSIG];  // by number, while settling: each handler writes its own
+  volatile sig_atomic_t any_came;
 };
 Signals signals = {};
 
-void Interrupted(int) { signals.on_interrupt(); }
+// Whether the handler of signal is to act now.
+bool ActNow(int signal) {
+  if (signals.stage == kRunning) return true;
+  if (signals.stage == kSettling) {
+    signals.came[signal] = 1;
+    signals.any_came = 1;
+  }
+  return false;
+}
+
+void Interrupted(int signal) {
+  if (ActNow(signal)) signals.on_interrupt();
+}
 
 // The parent is to see the real cause: the signal itself, after the unfinished files are gone
 // and with no core file left beside the drop file.
 void EndBySignal(int signal) {
+  if (!ActNow(signal)) return;
   RemoveUnfinishedReplacements();
   struct rlimit no_core = {0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
@@ -119,6 +141,13 @@ void EndBySignal(int signal) {
   raise(signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   _exit(128 + signal);
+}
+
+void SetStage(Stage stage) {
+  // A handler that sees the stage must see what came before it.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  signals.stage = stage;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 // A list of signals, by number.
@@ -142,18 +171,16 @@ void ForEach(const SignalList& list, Each each) {
 }
 
 // Gives each signal of interrupts the handler Interrupted and each of endings EndBySignal, except
-// one ignored at start (nohup, a board's own script), which stays ignored. The handlers go in with
-// all of them held back, and such a signal gets its SIG_IGN back before any is let through;
-// setting SIG_IGN also discards one that came in between. That is one call per signal where
-// asking first would take two. With hold_failed_writes, SIGPIPE and SIGXFSZ stay held back.
+// one ignored at start (nohup, a board's own script), which stays ignored: setting SIG_IGN back
+// also discards one that came in between, and its mark is dropped. That is one call per signal
+// where asking first would take two. With hold_failed_writes, SIGPIPE and SIGXFSZ are held back
+// for good.
 void Catch(const SignalList& interrupts, const SignalList& endings, bool hold_failed_writes) {
   sigset_t wanted;
   sigemptyset(&wanted);
   auto add = [&](int signal) { sigaddset(&wanted, signal); };
   ForEach(interrupts, add);
   ForEach(endings, add);
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &wanted, &before);
   sigorset(&signals.caught, &signals.caught, &wanted);
   struct sigaction action = {};
   // A handler runs with every other caught signal held back, so that none cuts it short.
@@ -165,14 +192,28 @@ void Catch(const SignalList& interrupts, const SignalList& endings, bool hold_fa
       sigdelset(&signals.caught, signal);
     }
   };
+  SetStage(kSettling);
   action.sa_handler = Interrupted;
   ForEach(interrupts, take);
   action.sa_handler = EndBySignal;
   ForEach(endings, take);
-  if (hold_failed_writes) {
-    for (int signal : kFailedWrites) sigaddset(&before, signal);
+  SetStage(kRunning);
+  // No handler writes the marks any more; each signal that came meanwhile, whichever handler
+  // took it, is raised, and handled, now.
+  if (signals.any_came != 0) {
+    signals.any_came = 0;
+    for (int signal = 1; signal < NSIG; ++signal) {
+      if (signals.came[signal] == 0) continue;
+      signals.came[signal] = 0;
+      if (sigismember(&signals.caught, signal)) raise(signal);
+    }
   }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (hold_failed_writes) {
+    sigset_t writes;
+    sigemptyset(&writes);
+    for (int signal : kFailedWrites) sigaddset(&writes, signal);
+    sigprocmask(SIG_BLOCK, &writes, nullptr);
+  }
 }
 
 struct Reading {
@@ -215,7 +256,7 @@ class Posix final : public Host {
 
   IoCode OpenExisting(const char* name, std::size_t length, Handle& handle) override {
     refusal_ = Refusal::kNone;
-    char path[kMaxHostPath];
+    char* path = scratch.path;
     std::size_t path_length = 0;
     IoCode code = TranslateName(name, length, path, path_length, refusal_);
     if (code != kIoOk) return code;
@@ -288,7 +329,7 @@ class Posix final : public Host {
 
   bool HostName(const char* name, std::size_t length, char* out, std::size_t capacity,
                 std::size_t& out_length) override {
-    char path[kMaxHostPath];
+    char* path = scratch.path;
     std::size_t path_length = 0;
     Refusal ignored = Refusal::kNone;
     if (TranslateName(name, length, path, path_length, ignored) != kIoOk) return false;
@@ -325,7 +366,8 @@ class Posix final : public Host {
 
   // Restoring the old dispositions would change nothing the process could still notice, and a
   // default action in the last instructions would report a signal instead of the run's status.
-  void BlockInterrupts() override { sigprocmask(SIG_BLOCK, &signals.caught, nullptr); }
+  // The handlers drop what comes from now on, as a mask would hold it until the end.
+  void BlockInterrupts() override { SetStage(kEnded); }
 
   [[noreturn]] void EndProcess(int status) override { _exit(status); }
 

@@ -16,6 +16,8 @@ namespace host {
 
 static_assert(kMaxHostPath == PATH_MAX, "a host path is as long as the system allows");
 
+Scratch scratch;
+
 namespace {
 
 const char* DriveFromEnvironment(char letter) {
@@ -49,9 +51,9 @@ bool FindLetterCase(const char* directory, char* component, std::size_t length, 
   char best[NAME_MAX + 1];
   bool found = false;
   error = ENOENT;
-  alignas(8) char entries[4096];
+  char* entries = scratch.entries;
   for (;;) {
-    ssize_t got = getdents64(fd, entries, sizeof entries);
+    ssize_t got = getdents64(fd, entries, sizeof scratch.entries);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) error = errno;
     if (got <= 0) break;

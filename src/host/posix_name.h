@@ -14,6 +14,16 @@ namespace host {
 // Room for a host path and its NUL.
 inline constexpr std::size_t kMaxHostPath = 4096;
 
+// The room of the host's file work, used by one request at a time: the host path of the name
+// being worked on, and a block of directory entries. Static rather than on the stack, where
+// each would take pages of its own below the rest; only the bytes used are ever touched, and
+// the two start within a page of each other.
+struct Scratch {
+  alignas(8) char entries[4096];
+  char path[kMaxHostPath];
+};
+extern Scratch scratch;
+
 // What of the last part of a path Resolve looks at: its status through a link, the link itself,
 // or nothing but its letter case (the caller opens it).
 enum class LastPart { kFollow, kNoFollow, kCaseOnly };

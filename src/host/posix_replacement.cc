@@ -62,6 +62,9 @@ struct Replacement {
 
 // Zero-initialized, so they take no room in the executable, and only what a run uses is touched.
 Replacement replacements[kMaxHeldFiles];
+// How many slots from the first have ever been taken: the others are never looked at, so that
+// their pages stay untouched. Set before a slot holds a file, for the signal handlers.
+volatile sig_atomic_t slots_used = 0;
 std::size_t held_count = 0;
 // What the system refused once it refuses again, so it is asked no more.
 bool unnamed_refused = false;     // O_TMPFILE, on this file system or kernel
@@ -215,9 +218,9 @@ void Drop(Replacement& slot, std::size_t index) {
 IoCode ListSpellings(Replacement& slot, const char* own, std::size_t length, Refusal& refusal) {
   bool own_target = SpelledInLowerCase(own, length);
   std::size_t count = 0;
-  alignas(8) char entries[4096];
+  char* entries = scratch.entries;
   for (;;) {
-    ssize_t got = getdents64(slot.directory, entries, sizeof entries);
+    ssize_t got = getdents64(slot.directory, entries, sizeof scratch.entries);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return CodeFromErrno(errno, IoDirection::kRead);
     if (got == 0) break;
@@ -423,7 +426,8 @@ IoCode PlaceFile(int directory, NewFile& file) {
 }
 
 Replacement* OpenSlot(Handle handle) {
-  for (Replacement& slot : replacements) {
+  for (sig_atomic_t i = 0; i < slots_used; ++i) {
+    Replacement& slot = replacements[i];
     if (slot.stage == Stage::kOpen && slot.files[0].fd == handle) return &slot;
   }
   return nullptr;
@@ -434,14 +438,15 @@ Replacement* OpenSlot(Handle handle) {
 IoCode CreateReplacementFile(const char* name, std::size_t length, Handle& handle,
                              Refusal& refusal) {
   Replacement* slot = nullptr;
-  for (Replacement& free : replacements) {
-    if (free.stage == Stage::kFree) {
-      slot = &free;
+  for (sig_atomic_t i = 0; i < static_cast<sig_atomic_t>(kMaxHeldFiles); ++i) {
+    if (replacements[i].stage == Stage::kFree) {
+      slot = &replacements[i];
+      if (slots_used <= i) slots_used = i + 1;
       break;
     }
   }
   if (slot == nullptr) return kTooManyOpenFiles;
-  char path[kMaxHostPath];
+  char* path = scratch.path;
   std::size_t path_length = 0;
   IoCode code = TranslateName(name, length, path, path_length, refusal);
   if (code != kIoOk) return code;
@@ -538,7 +543,8 @@ IoCode PlaceReplacements(std::size_t& placed, Refusal& refusal) {
   // new and the others old, or with a name of ours left behind.
   HeldBack held;
   for (std::size_t order = 0; order < held_count; ++order) {
-    for (Replacement& slot : replacements) {
+    for (sig_atomic_t i = 0; i < slots_used; ++i) {
+      Replacement& slot = replacements[i];
       if (slot.stage != Stage::kHeld || slot.held_as != order) continue;
       // The other spellings first, the target last: after a failure the names already placed
       // hold the new bytes, the rest their old ones, and no new file is left.
@@ -554,8 +560,10 @@ IoCode PlaceReplacements(std::size_t& placed, Refusal& refusal) {
 }
 
 void RemoveUnfinishedReplacements() {
-  for (Replacement& slot : replacements) {
-    for (NewFile& file : slot.files) {
+  for (sig_atomic_t i = 0; i < slots_used; ++i) {
+    Replacement& slot = replacements[i];
+    for (std::size_t n = 0; n < slot.count; ++n) {
+      NewFile& file = slot.files[n];
       if (file.state != kUnfinished) continue;
       if (file.named) unlinkat(slot.directory, file.temporary, 0);
       file.state = kRemoved;
