@@ -17,10 +17,18 @@ set(VXDORCNV_HOST dos CACHE STRING "The host the program is built for: posix or 
 
 # The dos preset also turns on link-time optimization, which takes some 1.7 KiB off the image.
 # -march=i386 keeps cmov and its kin out, which a 386 or 486 does not have. The stack stays
-# 4-byte aligned: nothing here needs more, and every call would pay for it.
+# 4-byte aligned: nothing here needs more, and every call would pay for it. No frame pointer
+# (nothing here walks the stack) and arguments in EAX, EDX and ECX: every byte counts in
+# 16-bit code, where each 32-bit operation carries a prefix, and these two take some 500 bytes
+# off. The code that the compiler does not see takes no arguments from it (the start-up calls
+# DosMain and the constructors, the Ctrl-Break stub DosBreakPressed), and the memory functions
+# it calls on its own are ours, built the same way. The link, which makes the code, takes the
+# same options.
+set(VXDORCNV_DOS_CODE_OPTIONS -m16 -march=i386 -fomit-frame-pointer -mregparm=3)
 set(VXDORCNV_DOS_COMPILE_OPTIONS
-    -m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables -fno-unwind-tables
-    -fno-threadsafe-statics -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections -Oz)
+    ${VXDORCNV_DOS_CODE_OPTIONS} -ffreestanding -fno-pic -fno-asynchronous-unwind-tables
+    -fno-unwind-tables -fno-threadsafe-statics -mpreferred-stack-boundary=2 -ffunction-sections
+    -fdata-sections -Oz)
 set(VXDORCNV_DOS_LINK_OPTIONS
-    -m16 -march=i386 -Oz -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none
-    -Wl,-m,elf_i386 -Wl,--no-warn-rwx-segments)
+    ${VXDORCNV_DOS_CODE_OPTIONS} -Oz -nostdlib -static -no-pie -Wl,--gc-sections
+    -Wl,--build-id=none -Wl,-m,elf_i386 -Wl,--no-warn-rwx-segments)
