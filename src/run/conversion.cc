@@ -25,9 +25,9 @@ namespace {
 
 // The run's program-wide state.
 Settings settings;
-door::Caller caller;
-text::TextFile source;
-text::TextFile target;
+constinit door::Caller caller;
+constinit text::TextFile source;
+constinit text::TextFile target;
 
 // Equality with a literal, without making a text of it first.
 template <std::size_t N>

@@ -13,8 +13,14 @@ class ShortString {
  public:
   static constexpr std::size_t kCapacity = 255;
 
-  // Empty. Written out so that ShortString() does not zero the whole value first.
-  constexpr ShortString() {}
+  // Empty. Written out so that ShortString() does not zero the whole value first; only where
+  // the compiler builds the value itself (a text of static storage) are the bytes filled, so
+  // that such a text needs no code at start.
+  constexpr ShortString() {
+    if (std::is_constant_evaluated()) {
+      for (char& c : bytes_) c = '\0';
+    }
+  }
   constexpr ShortString(const char* bytes, std::size_t count) { Append(bytes, count); }
   // Literals of the program convert without ceremony; their terminating NUL is not part of them.
   template <std::size_t N>
