@@ -5,7 +5,7 @@
 
 namespace text {
 
-TextFile ConsoleOutput;
+constinit TextFile ConsoleOutput;
 
 namespace {
 
@@ -159,24 +159,27 @@ bool ConvertNumber(const char* digits, std::size_t length, std::int32_t& value) 
   bool hexadecimal = i < length && digits[i] == '$';
   if (hexadecimal) ++i;
   if (i == length) return false;
-  std::uint64_t magnitude = 0;
+  // Hexadecimal takes up to 32 bits, decimal up to 2147483647: the test before each step
+  // keeps the value in 32 bits, where 64-bit arithmetic would cost 16-bit code dearly.
+  std::uint8_t base = hexadecimal ? 16 : 10;
+  std::uint32_t most = hexadecimal ? 0xFFFFFFFFu : 2147483647u;
+  std::uint32_t bits = 0;
   for (; i < length; ++i) {
     char c = digits[i];
-    unsigned digit;
+    std::uint8_t digit;
     if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
+      digit = static_cast<std::uint8_t>(c - '0');
     } else if (hexadecimal && c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
+      digit = static_cast<std::uint8_t>(c - 'A' + 10);
     } else if (hexadecimal && c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
+      digit = static_cast<std::uint8_t>(c - 'a' + 10);
     } else {
       return false;
     }
-    magnitude = magnitude * (hexadecimal ? 16 : 10) + digit;
-    if (magnitude > (hexadecimal ? 0xFFFFFFFFull : 2147483647ull)) return false;
+    if (bits > (most - digit) / base) return false;
+    bits = bits * base + digit;
   }
   // Hexadecimal is the 32 bits as two's complement, so $FFFFFFFF is -1 and -$80000000 wraps.
-  std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
   if (negative) bits = 0u - bits;
   value = static_cast<std::int32_t>(bits);
   return true;
@@ -254,7 +257,6 @@ void CloseTextFile(TextFile& file) {
     Os().Close(file.handle, false);
   }
   file.mode = FileMode::kClosed;
-  file.handle = host::kNoHandle;
   file.count = 0;
 }
 
