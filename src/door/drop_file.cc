@@ -50,11 +50,17 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
                                       &caller.FullName, &caller.FirstName,     &caller.Speed,
                                       &caller.Port};
   std::int32_t minutes = Minutes(caller);
-  const std::int32_t numbers[] = {Rate(caller), minutes,
-                                  minutes * 60, caller.SecurityLevel,
-                                  facts.node,   (now.hour * 60 + now.minute) * 60 + now.second};
-  const std::uint8_t two_digits[] = {now.month, now.day, static_cast<std::uint8_t>(now.year % 100),
-                                     now.hour, now.minute};
+  const std::int32_t numbers[] = {Rate(caller),
+                                  minutes,
+                                  minutes * 60,
+                                  caller.SecurityLevel,
+                                  facts.node,
+                                  (now.hour * 60 + now.minute) * 60 + now.second,
+                                  now.month,
+                                  now.day,
+                                  now.year % 100,
+                                  now.hour,
+                                  now.minute};
   std::int32_t port = 0;
   bool local = NumberOfLine(caller.Port, port) && port == 0;
 
@@ -64,12 +70,10 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
     auto code = static_cast<std::uint8_t>(*at);
     if (code >= 0x20) {
       line.Append(*at);
-    } else if (code >= kFirstTwoDigits) {
-      std::uint8_t value = two_digits[code - kFirstTwoDigits];
-      line.Append(static_cast<char>('0' + value / 10));
-      line.Append(static_cast<char>('0' + value % 10));
     } else if (code >= kFirstNumber) {
-      Append(line, text::NumberText(numbers[code - kFirstNumber]));
+      std::int32_t value = numbers[code - kFirstNumber];
+      if (code >= kFirstTwoDigits && value < 10) line.Append('0');
+      Append(line, text::NumberText(value));
     } else if (code >= kFirstText) {
       Append(line, *texts[code - kFirstText]);
     } else if (code == static_cast<std::uint8_t>(Field::kCut)) {
