@@ -1,6 +1,7 @@
 #include "run/report.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "host/host.h"
 #include "host/host_texts.h"
@@ -59,19 +60,10 @@ class ErrorLine {
   void Add(const char* text) { Add(text, std::strlen(text)); }
   void Add(const ShortString& text) { Add(text.Bytes(), text.Length()); }
   void Add(char c) { Add(&c, 1); }
-  void AddNumber(unsigned value) {
-    char digits[10];
-    std::size_t count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (count > 0) Add(digits[--count]);
-  }
   // " (I/O code N)"
   void AddCode(IoCode code) {
     Add(kCodeBefore);
-    AddNumber(code);
+    Add(text::NumberText(code));
     Add(kCodeAfter);
   }
 
@@ -82,6 +74,9 @@ class ErrorLine {
   char bytes_[1024];
   std::size_t length_ = 0;
 };
+
+// A failure added without its texts would print another's.
+static_assert(std::size(kFailureTexts) == static_cast<std::size_t>(Failure::kWriteTarget) + 1);
 
 const char* CodeWords(IoCode code) {
   for (const Cause& cause : kCauses) {
@@ -105,12 +100,8 @@ void AddCause(ErrorLine& line, IoCode code, host::Refusal refusal, const ShortSt
     line.Add(kDriveWithout);
     line.Add(host::kDriveVariableStem);
     line.Add(letter);
-  } else if (refusal == host::Refusal::kNotRegularFile) {
-    line.Add(kNotRegularFile);
-  } else if (refusal == host::Refusal::kReadOnly) {
-    line.Add(kReadOnly);
-  } else if (refusal == host::Refusal::kTooManySpellings) {
-    line.Add(kTooManySpellings);
+  } else if (const char* words = kRefusalWords[static_cast<std::uint8_t>(refusal)]) {
+    line.Add(words);
   } else {
     line.Add(CodeWords(code));
   }
@@ -133,19 +124,23 @@ void TellReason() {
   if (told == Told::kNothing) return;
   ErrorLine line;
   line.Add(kReasonPrefix);
-  if (told == Told::kConsole) {
-    line.Add(kCannotWriteConsole);
-    AddCause(line, console_code, host::Refusal::kNone, ShortString());
-    host::CurrentHost().WriteErrorLine(line.Bytes(), line.Length());
-    return;
+  // A failed console write is told as a failure with no file and nothing the host refused.
+  Reason reason{Failure::kWriteTarget, nullptr, console_code};
+  const char* words = kCannotWriteConsole;
+  ReasonTail tail = ReasonTail::kCause;
+  if (told == Told::kFatalError) {
+    reason = fatal_reason;
+    const FailureText& failure = kFailureTexts[static_cast<std::uint8_t>(reason.failure)];
+    words = failure.words;
+    tail = failure.tail;
   }
-  const Reason& reason = fatal_reason;
   ShortString no_name;
   const ShortString& name = reason.name != nullptr ? *reason.name : no_name;
-  switch (reason.failure) {
-    case Failure::kBadNode:
-    case Failure::kBadFormat:
-      line.Add(reason.failure == Failure::kBadNode ? kNodeTakes : kFormatTakes);
+  line.Add(words);
+  switch (tail) {
+    case ReasonTail::kNone:
+      break;
+    case ReasonTail::kWord:
       if (name.Length() == 0) {
         line.Add(kNoWord);
       } else {
@@ -154,32 +149,13 @@ void TellReason() {
         line.Add(kWordAfter);
       }
       break;
-    case Failure::kOpenSource:
-      line.Add(kCannotOpenSource);
-      AddCause(line, reason.code, reason.refusal, name);
-      break;
-    case Failure::kCloseSource:
-      line.Add(kCannotCloseSource);
-      AddCause(line, reason.code, reason.refusal, name);
-      break;
-    case Failure::kReadSource:
-      line.Add(kCannotReadSource);
-      AddCause(line, reason.code, reason.refusal, name);
-      break;
-    case Failure::kLevelNotANumber:
-      line.Add(kLevelNotANumber);
+    case ReasonTail::kCode:
       line.AddCode(reason.code);
       break;
-    case Failure::kEndsBeforeLevel:
-      line.Add(kEndsBeforeLevel);
-      break;
-    case Failure::kMinutesNotANumber:
-      line.Add(kMinutesNotANumber);
-      break;
-    case Failure::kCreateTarget:
-    case Failure::kWriteTarget:
-      line.Add(reason.failure == Failure::kCreateTarget ? kCannotCreate : kCannotWrite);
+    case ReasonTail::kTargetCause:
       AddTargetName(line, name);
+      [[fallthrough]];
+    case ReasonTail::kCause:
       AddCause(line, reason.code, reason.refusal, name);
       break;
   }
@@ -240,33 +216,9 @@ void EndRun(int status) { EndRun(Ending::kStatus, status, site::kEndOfProcess); 
 void FailRun(FatalError error, const Reason& reason) {
   told = Told::kFatalError;
   fatal_reason = reason;
-  // One line built and printed, not one per error: every byte counts in VXDORCNV.COM.
-  const char* message = kSourceNotFound;
-  ErrorSite where = site::kFatalMessage;
-  switch (error) {
-    case FatalError::kSourceNotFound:
-      break;
-    case FatalError::kSourceNotClosed:
-      message = kSourceNotClosed;
-      break;
-    case FatalError::kTargetNotWritten:
-      message = kTargetNotWritten;
-      break;
-    case FatalError::kSourceNotRead:
-      message = kSourceNotRead;
-      break;
-    case FatalError::kCommandLineUnusable:
-      // Each way of being unusable has a message line and a site of its own.
-      if (reason.failure == Failure::kBadNode) {
-        message = kBadNodeNumber;
-        where = site::kBadNodeNumber;
-      } else {
-        message = kUnknownDropFile;
-        where = site::kUnknownDropFile;
-      }
-      break;
-  }
-  PrintLine(ShortString(message, std::strlen(message)), where);
+  const FailureText& failure = kFailureTexts[static_cast<std::uint8_t>(reason.failure)];
+  const char* message = failure.message;
+  PrintLine(ShortString(message, std::strlen(message)), failure.site);
   text::WriteText(ConsoleOutput, kHalting);
   text::WriteChar(ConsoleOutput, '\a');
   text::WriteLineEnd(ConsoleOutput);

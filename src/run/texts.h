@@ -115,6 +115,9 @@ inline constexpr char kDriveWithout[] = " has no ";  // then the host's variable
 inline constexpr char kNotRegularFile[] = "not a regular file";
 inline constexpr char kReadOnly[] = "read-only";
 inline constexpr char kTooManySpellings[] = "more than 7 other spellings";
+// By host::Refusal; none where the code's own words say it.
+inline constexpr const char* kRefusalWords[] = {nullptr, nullptr, kNotRegularFile, kReadOnly,
+                                                kTooManySpellings};
 
 // Where a failed console write is reported (the SSSS:OOOO of the run-time error report).
 namespace site {
@@ -135,5 +138,36 @@ inline constexpr text::ErrorSite kHalting{0x0002, 0x0020};
 inline constexpr text::ErrorSite kEndOfProcess{0x0003, 0x0010};
 inline constexpr text::ErrorSite kHelp{0x0004, 0x0010};
 }  // namespace site
+
+// How the line on standard error goes on after the words of what failed.
+enum class ReasonTail : std::uint8_t {
+  kNone,
+  kWord,         // the bad word of the command line, or that it was given none
+  kCode,         // " (I/O code N)"
+  kCause,        // ": <cause> (I/O code N)"
+  kTargetCause,  // the drop file's name, then the cause
+};
+
+// What each failure prints: the fatal error's message line and where it is checked, then what
+// failed on standard error.
+struct FailureText {
+  const char* message;
+  text::ErrorSite site;
+  const char* words;
+  ReasonTail tail;
+};
+// By Failure, in its order.
+inline constexpr FailureText kFailureTexts[] = {
+    {kBadNodeNumber, site::kBadNodeNumber, kNodeTakes, ReasonTail::kWord},
+    {kUnknownDropFile, site::kUnknownDropFile, kFormatTakes, ReasonTail::kWord},
+    {kSourceNotFound, site::kFatalMessage, kCannotOpenSource, ReasonTail::kCause},
+    {kSourceNotClosed, site::kFatalMessage, kCannotCloseSource, ReasonTail::kCause},
+    {kSourceNotRead, site::kFatalMessage, kCannotReadSource, ReasonTail::kCause},
+    {kSourceNotRead, site::kFatalMessage, kLevelNotANumber, ReasonTail::kCode},
+    {kSourceNotRead, site::kFatalMessage, kEndsBeforeLevel, ReasonTail::kNone},
+    {kSourceNotRead, site::kFatalMessage, kMinutesNotANumber, ReasonTail::kNone},
+    {kTargetNotWritten, site::kFatalMessage, kCannotCreate, ReasonTail::kTargetCause},
+    {kTargetNotWritten, site::kFatalMessage, kCannotWrite, ReasonTail::kTargetCause},
+};
 
 }  // namespace run
