@@ -50,17 +50,20 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
                                       &caller.FullName, &caller.FirstName,     &caller.Speed,
                                       &caller.Port};
   std::int32_t minutes = Minutes(caller);
-  const std::int32_t numbers[] = {Rate(caller),
-                                  minutes,
-                                  minutes * 60,
-                                  caller.SecurityLevel,
-                                  facts.node,
-                                  (now.hour * 60 + now.minute) * 60 + now.second,
-                                  now.month,
-                                  now.day,
-                                  now.year % 100,
-                                  now.hour,
-                                  now.minute};
+  // By code from the first number; the clock's fields get two digits.
+  const std::int32_t numbers[] = {
+      Rate(caller),                                    // {rate}
+      minutes,                                         // {minutes}
+      minutes * 60,                                    // {seconds}
+      caller.SecurityLevel,                            // {level}
+      facts.node,                                      // {node}
+      (now.hour * 60 + now.minute) * 60 + now.second,  // {day-seconds}
+      now.month,                                       // {mm}
+      now.day,                                         // {dd}
+      now.year % 100,                                  // {yy}
+      now.hour,                                        // {hh}
+      now.minute,                                      // {min}
+  };
   std::int32_t port = 0;
   bool local = NumberOfLine(caller.Port, port) && port == 0;
 
@@ -103,7 +106,7 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
       }
       Append(line, caller.MinutesLeft);
     } else if (code == '\n') {
-      if (line.Length() > line_cut) line.Assign(line.Bytes(), line_cut);
+      line.Cut(line_cut);
       for (std::size_t i = 0; i < line.Length(); ++i) {
         if (line.At(i) == '\n') line.Set(i, ' ');
       }

@@ -29,22 +29,45 @@ constinit door::Caller caller;
 constinit text::TextFile source;
 constinit text::TextFile target;
 
-// Equality with a literal, without making a text of it first.
-template <std::size_t N>
-bool Is(const ShortString& word, const char (&literal)[N]) {
-  return word.Length() == N - 1 && std::memcmp(word.Bytes(), literal, N - 1) == 0;
+// Equality with one of the program's texts, without making a text of it first.
+bool Is(const ShortString& text, const char* words) {
+  return text.Length() == std::strlen(words) &&
+         std::memcmp(text.Bytes(), words, text.Length()) == 0;
 }
 
-void PrintHelpLine(const char* line) {
-  PrintLine(ShortString(line, std::strlen(line)), site::kHelp);
+bool IsOneOf(const ShortString& word, const char* const* words) {
+  for (; *words != nullptr; ++words) {
+    if (Is(word, *words)) return true;
+  }
+  return false;
 }
+
+constexpr const char* kHelpWords[] = {"--help", "-h", "/?", nullptr};
+constexpr const char* kVersionWords[] = {"--version", nullptr};
+
+struct ConsoleLine {
+  const char* text;
+  ErrorSite site;
+};
+
+// Lines printed one after the other, each checked at its own site.
+template <std::size_t N>
+void PrintLines(const ConsoleLine (&lines)[N]) {
+  for (const ConsoleLine& line : lines) PrintLine(line.text, line.site);
+}
+
+constexpr ConsoleLine kUsageHint[] = {{kUsageFirst, site::kUsageFirst},
+                                      {kUsageSecond, site::kUsageSecond},
+                                      {kUsageThird, site::kUsageThird}};
+constexpr ConsoleLine kClosingLines[] = {
+    {kFinished, site::kFinished}, {kCredit, site::kCredit}, {kAdvertisement, site::kAdvertisement}};
 
 void AnswerHelpOrVersion(const CommandText& command) {
   CommandText::Cursor at;
   ShortString word, second;
   if (!command.NextWord(at, word)) return;
-  bool help = Is(word, "--help") || Is(word, "-h") || Is(word, "/?");
-  if (!help && !Is(word, "--version")) return;
+  bool help = IsOneOf(word, kHelpWords);
+  if (!help && !IsOneOf(word, kVersionWords)) return;
   // Only as the whole command line; among other words it is just a word.
   if (command.NextWord(at, second)) return;
   if (!help) {
@@ -52,9 +75,9 @@ void AnswerHelpOrVersion(const CommandText& command) {
               site::kHelp);
     EndRun(0);
   }
-  for (const char* line : kHelpLines) PrintHelpLine(line);
+  for (const char* line : kHelpLines) PrintLine(line, site::kHelp);
   for (const char* const* line = host::kHelpHostLines; *line != nullptr; ++line) {
-    PrintHelpLine(*line);
+    PrintLine(*line, site::kHelp);
   }
   EndRun(0);
 }
@@ -69,14 +92,10 @@ void RefuseUnusableCommandLine() {
 }
 
 void PrintUsageHintIfCalledFor() {
-  bool called_for =
-      settings.SysopFirstName.Length() == 0 || settings.SysopLastName.Length() == 0 ||
-      settings.DropDirectory.Length() == 0 ||
-      text::CompareTexts(settings.BbsName, kDefaultBbsName) == text::TextOrder::kEqual;
+  bool called_for = settings.SysopFirstName.Length() == 0 || settings.SysopLastName.Length() == 0 ||
+                    settings.DropDirectory.Length() == 0 || Is(settings.BbsName, kDefaultBbsName);
   if (!called_for) return;
-  PrintLine(kUsageFirst, site::kUsageFirst);
-  PrintLine(kUsageSecond, site::kUsageSecond);
-  PrintLine(kUsageThird, site::kUsageThird);
+  PrintLines(kUsageHint);
 }
 
 // A refused open or creation: what the host knows of it goes with the code.
@@ -199,9 +218,7 @@ void RunConversion(const CommandText& command) {
   }
   WriteDropFiles(timed ? host::CurrentHost().ReadClock() : host::LocalTime{});
 
-  PrintLine(kFinished, site::kFinished);
-  PrintLine(kCredit, site::kCredit);
-  PrintLine(kAdvertisement, site::kAdvertisement);
+  PrintLines(kClosingLines);
   EndRun(0);
 }
 

@@ -211,14 +211,17 @@ void PrintLine(const ShortString& line, ErrorSite site) {
   text::StopOnIoError(site);
 }
 
+void PrintLine(const char* line, ErrorSite site) {
+  PrintLine(ShortString(line, std::strlen(line)), site);
+}
+
 void EndRun(int status) { EndRun(Ending::kStatus, status, site::kEndOfProcess); }
 
 void FailRun(FatalError error, const Reason& reason) {
   told = Told::kFatalError;
   fatal_reason = reason;
   const FailureText& failure = kFailureTexts[static_cast<std::uint8_t>(reason.failure)];
-  const char* message = failure.message;
-  PrintLine(ShortString(message, std::strlen(message)), failure.site);
+  PrintLine(failure.message, failure.site);
   text::WriteText(ConsoleOutput, kHalting);
   text::WriteChar(ConsoleOutput, '\a');
   text::WriteLineEnd(ConsoleOutput);

@@ -59,6 +59,10 @@ class ShortString {
     Append(bytes, count);
   }
   constexpr void Set(std::size_t index, char c) { bytes_[index] = c; }
+  // Keeps the first length bytes; a text no longer than that stays as it is.
+  constexpr void Cut(std::size_t length) {
+    if (length < length_) length_ = static_cast<std::uint8_t>(length);
+  }
 
  private:
   std::uint8_t length_ = 0;
