@@ -159,25 +159,26 @@ bool ConvertNumber(const char* digits, std::size_t length, std::int32_t& value) 
   bool hexadecimal = i < length && digits[i] == '$';
   if (hexadecimal) ++i;
   if (i == length) return false;
-  // Hexadecimal takes up to 32 bits, decimal up to 2147483647: the test before each step
-  // keeps the value in 32 bits, where 64-bit arithmetic would cost 16-bit code dearly.
-  std::uint8_t base = hexadecimal ? 16 : 10;
+  // Hexadecimal takes up to 32 bits, decimal up to 2147483647. A step past 32 bits is caught
+  // as it happens, so the value never needs 64-bit arithmetic, which costs 16-bit code dearly.
+  std::uint32_t base = hexadecimal ? 16 : 10;
   std::uint32_t most = hexadecimal ? 0xFFFFFFFFu : 2147483647u;
   std::uint32_t bits = 0;
   for (; i < length; ++i) {
     char c = digits[i];
-    std::uint8_t digit;
+    char letter = static_cast<char>(c | 0x20);  // only 'A' to 'F' and 'a' to 'f' give 'a' to 'f'
+    std::uint32_t digit;
     if (c >= '0' && c <= '9') {
-      digit = static_cast<std::uint8_t>(c - '0');
-    } else if (hexadecimal && c >= 'A' && c <= 'F') {
-      digit = static_cast<std::uint8_t>(c - 'A' + 10);
-    } else if (hexadecimal && c >= 'a' && c <= 'f') {
-      digit = static_cast<std::uint8_t>(c - 'a' + 10);
+      digit = static_cast<std::uint32_t>(c - '0');
+    } else if (letter >= 'a' && letter <= 'f') {
+      digit = static_cast<std::uint32_t>(letter - 'a' + 10);
     } else {
       return false;
     }
-    if (bits > (most - digit) / base) return false;
-    bits = bits * base + digit;
+    if (digit >= base || __builtin_mul_overflow(bits, base, &bits) ||
+        __builtin_add_overflow(bits, digit, &bits) || bits > most) {
+      return false;
+    }
   }
   // Hexadecimal is the 32 bits as two's complement, so $FFFFFFFF is -1 and -$80000000 wraps.
   if (negative) bits = 0u - bits;
