@@ -222,10 +222,7 @@ void FailRun(FatalError error, const Reason& reason) {
   fatal_reason = reason;
   const FailureText& failure = kFailureTexts[static_cast<std::uint8_t>(reason.failure)];
   PrintLine(failure.message, failure.site);
-  text::WriteText(ConsoleOutput, kHalting);
-  text::WriteChar(ConsoleOutput, '\a');
-  text::WriteLineEnd(ConsoleOutput);
-  text::StopOnIoError(site::kHalting);
+  PrintLine(kHalting, site::kHalting);
   // The door files stay as they are; the system releases whatever is still open.
   EndRun(static_cast<int>(error));
 }

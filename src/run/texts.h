@@ -33,12 +33,12 @@ inline constexpr char kCredit[] = "Converted by vxdorcnv, from the vxdorcnv proj
 inline constexpr char kAdvertisement[] =
     "Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.";
 
-// The fatal errors' message lines, then the halting line, which the bell follows.
+// The fatal errors' message lines, then the halting line, its bell at its end.
 inline constexpr char kSourceNotFound[] = "VXDOORS.DAT not found!";
 inline constexpr char kSourceNotClosed[] = "Unable to read VXDOORS.DAT!";
 inline constexpr char kTargetNotWritten[] = "Unable to create DORINFO.DEF!";
 inline constexpr char kSourceNotRead[] = "An error occurred reading VXDOORS.DAT!";
-inline constexpr char kHalting[] = "Halting!";
+inline constexpr char kHalting[] = "Halting!\a";
 // The message lines of a command line that cannot be used (fatal error 5).
 inline constexpr char kBadNodeNumber[] = "Bad node number!";
 inline constexpr char kUnknownDropFile[] = "Unknown drop file!";

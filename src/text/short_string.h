@@ -21,14 +21,20 @@ class ShortString {
       for (char& c : bytes_) c = '\0';
     }
   }
-  constexpr ShortString(const char* bytes, std::size_t count) { Append(bytes, count); }
+  // The making and copying of texts are never inlined: in VXDORCNV.COM's 16-bit code a call is
+  // far fewer bytes than the copy that the compiler would repeat at every use.
+  [[gnu::noinline]] constexpr ShortString(const char* bytes, std::size_t count) {
+    Append(bytes, count);
+  }
   // Literals of the program convert without ceremony; their terminating NUL is not part of them.
   template <std::size_t N>
   constexpr ShortString(const char (&literal)[N]) : ShortString(literal, N - 1) {}
 
   // Copies move only the bytes in use: most texts are short, and a whole value is 256 bytes.
-  constexpr ShortString(const ShortString& other) { Assign(other.bytes_, other.length_); }
-  constexpr ShortString& operator=(const ShortString& other) {
+  [[gnu::noinline]] constexpr ShortString(const ShortString& other) {
+    Assign(other.bytes_, other.length_);
+  }
+  [[gnu::noinline]] constexpr ShortString& operator=(const ShortString& other) {
     if (this != &other) Assign(other.bytes_, other.length_);
     return *this;
   }
@@ -54,7 +60,7 @@ class ShortString {
     length_ = static_cast<std::uint8_t>(length_ + count);
   }
   constexpr void Clear() { length_ = 0; }
-  constexpr void Assign(const char* bytes, std::size_t count) {
+  [[gnu::noinline]] constexpr void Assign(const char* bytes, std::size_t count) {
     length_ = 0;
     Append(bytes, count);
   }
