@@ -98,9 +98,17 @@ void PrintUsageHintIfCalledFor() {
   PrintLines(kUsageHint);
 }
 
-// A refused open or creation: what the host knows of it goes with the code.
+// A refused open, creation or placing: what the host knows of it goes with the code.
 Reason Refused(Failure failure, const text::TextFile& file, IoCode code) {
   return Reason{failure, &file.name, code, host::CurrentHost().LastRefusal()};
+}
+
+// Ends the run when the requests just made on file failed; refused tells that they were an
+// open or a creation, whose refusal the host knows.
+void FailOnIoError(FatalError error, Failure failure, const text::TextFile& file, bool refused) {
+  IoCode code = TakeIoResult();
+  if (code == host::kIoOk) return;
+  FailRun(error, refused ? Refused(failure, file, code) : Reason{failure, &file.name, code});
 }
 
 // The drop files in the order they are made.
@@ -145,15 +153,11 @@ void WriteDropFiles(const host::LocalTime& now) {
     if ((settings.Formats & format.bit) == 0) continue;
     NameDropFile(format);
     text::CreateForWriting(target);
-    if (IoCode code = TakeIoResult(); code != host::kIoOk) {
-      FailRun(FatalError::kTargetNotWritten, Refused(Failure::kCreateTarget, target, code));
-    }
+    FailOnIoError(FatalError::kTargetNotWritten, Failure::kCreateTarget, target, true);
     PrintLine(text::JoinText(kWriting, DropFileName(format, false)), format.site);
     format.write(target, facts);
     CloseTextFile(target);
-    if (IoCode code = TakeIoResult(); code != host::kIoOk) {
-      FailRun(FatalError::kTargetNotWritten, Reason{Failure::kWriteTarget, &target.name, code});
-    }
+    FailOnIoError(FatalError::kTargetNotWritten, Failure::kWriteTarget, target, false);
   }
   std::size_t placed = 0;
   if (IoCode code = text::PlaceHeldFiles(placed); code != host::kIoOk) {
@@ -191,20 +195,15 @@ void RunConversion(const CommandText& command) {
 
   text::NameTextFile(source, kSourceName);
   text::OpenForReading(source);
-  if (IoCode code = TakeIoResult(); code != host::kIoOk) {
-    FailRun(FatalError::kSourceNotFound, Refused(Failure::kOpenSource, source, code));
-  }
+  FailOnIoError(FatalError::kSourceNotFound, Failure::kOpenSource, source, true);
   PrintLine(kReading, site::kReading);
   door::ReadOutcome read = door::ReadDoorFile(source, caller);
-  switch (read.end) {
-    case door::ReadEnd::kComplete:
-      break;
-    case door::ReadEnd::kReadFailed:
-      FailRun(FatalError::kSourceNotRead, Reason{Failure::kReadSource, &source.name, read.code});
-    case door::ReadEnd::kLevelNotANumber:
-      FailRun(FatalError::kSourceNotRead, Reason{Failure::kLevelNotANumber, nullptr, read.code});
-    case door::ReadEnd::kEndsBeforeLevel:
-      FailRun(FatalError::kSourceNotRead, Reason{Failure::kEndsBeforeLevel});
+  if (read.end != door::ReadEnd::kComplete) {
+    Failure failure = read.end == door::ReadEnd::kReadFailed        ? Failure::kReadSource
+                      : read.end == door::ReadEnd::kLevelNotANumber ? Failure::kLevelNotANumber
+                                                                    : Failure::kEndsBeforeLevel;
+    // Of the name, only a failed read tells; of the code, a failed read and a malformed level.
+    FailRun(FatalError::kSourceNotRead, Reason{failure, &source.name, read.code});
   }
   // DORINFO takes line 7 as text; the others need its number, and the clock.
   bool timed = (settings.Formats & (kFormatDoorSys | kFormatChainTxt)) != 0;
@@ -213,9 +212,7 @@ void RunConversion(const CommandText& command) {
     FailRun(FatalError::kSourceNotRead, Reason{Failure::kMinutesNotANumber});
   }
   CloseTextFile(source);
-  if (IoCode code = TakeIoResult(); code != host::kIoOk) {
-    FailRun(FatalError::kSourceNotClosed, Reason{Failure::kCloseSource, &source.name, code});
-  }
+  FailOnIoError(FatalError::kSourceNotClosed, Failure::kCloseSource, source, false);
   WriteDropFiles(timed ? host::CurrentHost().ReadClock() : host::LocalTime{});
 
   PrintLines(kClosingLines);
