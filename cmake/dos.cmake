@@ -25,10 +25,19 @@ set(VXDORCNV_HOST dos CACHE STRING "The host the program is built for: posix or 
 # it calls on its own are ours, built the same way. The link, which makes the code, takes the
 # same options.
 set(VXDORCNV_DOS_CODE_OPTIONS -m16 -march=i386 -fomit-frame-pointer -mregparm=3)
+# Optimizations that -Oz weighs by instruction counts, as if for 32-bit code, and that cost
+# VXDORCNV.COM bytes, each measured alone and together on the whole image: some 400 bytes.
+# A function called once stays a function (inlined, its locals would push the caller's stack
+# offsets past 127 bytes, each of them then 3 bytes longer), no jump tables (a comparison is
+# shorter than a table of 32-bit addresses), and loops, invariants and common code stay where
+# they are written rather than being copied, hoisted or unrolled.
+set(VXDORCNV_DOS_SIZE_OPTIONS
+    -fno-expensive-optimizations -fno-inline-functions-called-once -fno-jump-tables -fno-tree-ch
+    -fno-tree-loop-im -fno-tree-loop-ivcanon -fno-code-hoisting)
 set(VXDORCNV_DOS_COMPILE_OPTIONS
     ${VXDORCNV_DOS_CODE_OPTIONS} -ffreestanding -fno-pic -fno-asynchronous-unwind-tables
     -fno-unwind-tables -fno-threadsafe-statics -mpreferred-stack-boundary=2 -ffunction-sections
-    -fdata-sections -Oz)
+    -fdata-sections -Oz ${VXDORCNV_DOS_SIZE_OPTIONS})
 set(VXDORCNV_DOS_LINK_OPTIONS
-    ${VXDORCNV_DOS_CODE_OPTIONS} -Oz -nostdlib -static -no-pie -Wl,--gc-sections
-    -Wl,--build-id=none -Wl,-m,elf_i386 -Wl,--no-warn-rwx-segments)
+    ${VXDORCNV_DOS_CODE_OPTIONS} -Oz ${VXDORCNV_DOS_SIZE_OPTIONS} -nostdlib -static -no-pie
+    -Wl,--gc-sections -Wl,--build-id=none -Wl,-m,elf_i386 -Wl,--no-warn-rwx-segments)
