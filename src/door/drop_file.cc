@@ -76,7 +76,7 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
     } else if (code >= kFirstNumber) {
       std::int32_t value = numbers[code - kFirstNumber];
       if (code >= kFirstTwoDigits && value < 10) line.Append('0');
-      Append(line, text::NumberText(value));
+      text::AppendNumber(line, value);
     } else if (code >= kFirstText) {
       Append(line, *texts[code - kFirstText]);
     } else if (code == static_cast<std::uint8_t>(Field::kCut)) {

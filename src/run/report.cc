@@ -67,6 +67,7 @@ class ErrorLine {
     Add(kCodeAfter);
   }
 
+  void Clear() { length_ = 0; }
   const char* Bytes() const { return bytes_; }
   std::size_t Length() const { return length_; }
 
@@ -122,7 +123,10 @@ void AddTargetName(ErrorLine& line, const ShortString& name) {
 
 void TellReason() {
   if (told == Told::kNothing) return;
-  ErrorLine line;
+  // Static rather than on the stack, where its kilobyte would put every other local of the
+  // function beyond the reach of a byte's offset in VXDORCNV.COM's code.
+  static ErrorLine line;
+  line.Clear();
   line.Add(kReasonPrefix);
   // A failed console write is told as a failure with no file and nothing the host refused.
   Reason reason{Failure::kWriteTarget, nullptr, console_code};

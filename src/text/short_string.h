@@ -90,5 +90,7 @@ char UpperCaseChar(char c);
 ShortString UpperCaseText(const ShortString& text);
 // Decimal: a "-" before a negative value, no "+", no leading zeros; 0 for zero.
 ShortString NumberText(std::int32_t value);
+// NumberText's digits added to text, what does not fit dropped.
+void AppendNumber(ShortString& text, std::int32_t value);
 
 }  // namespace text
