@@ -17,27 +17,30 @@ set(VXDORCNV_HOST dos CACHE STRING "The host the program is built for: posix or 
 
 # The dos preset also turns on link-time optimization, which takes some 1.7 KiB off the image.
 # -march=i386 keeps cmov and its kin out, which a 386 or 486 does not have. The stack stays
-# 4-byte aligned: nothing here needs more, and every call would pay for it. No frame pointer
-# (nothing here walks the stack) and arguments in EAX, EDX and ECX: every byte counts in
-# 16-bit code, where each 32-bit operation carries a prefix, and these two take some 500 bytes
-# off. The code that the compiler does not see takes no arguments from it (the start-up calls
-# DosMain and the constructors, the Ctrl-Break stub DosBreakPressed), and the memory functions
-# it calls on its own are ours, built the same way. The link, which makes the code, takes the
-# same options.
-set(VXDORCNV_DOS_CODE_OPTIONS -m16 -march=i386 -fomit-frame-pointer -mregparm=3)
+# 4-byte aligned: nothing here needs more, and every call would pay for it. Every byte counts
+# in 16-bit code, where each 32-bit operation carries a prefix, and these take some 1.1 KiB off:
+# no frame pointer (nothing here walks the stack); arguments in EAX, EDX and ECX; small records
+# such as Transfer returned in EDX:EAX, which also spares each caller of the host's reads and
+# writes a stack realigned for an 8-byte slot; no jump tables of 32-bit addresses. Nothing
+# outside the program sees its calls: the code the compiler does not see takes no arguments
+# and returns nothing (the start-up calls DosMain and the constructors, the Ctrl-Break stub
+# DosBreakPressed), and the memory functions the compiler calls on its own are ours, built the
+# same way. The link, which makes the code, takes the same options.
+set(VXDORCNV_DOS_CODE_OPTIONS
+    -m16 -march=i386 -Oz -fomit-frame-pointer -mregparm=3 -freg-struct-return -fno-jump-tables)
 # Optimizations that -Oz weighs by instruction counts, as if for 32-bit code, and that cost
-# VXDORCNV.COM bytes, each measured alone and together on the whole image: some 400 bytes.
-# A function called once stays a function (inlined, its locals would push the caller's stack
-# offsets past 127 bytes, each of them then 3 bytes longer), no jump tables (a comparison is
-# shorter than a table of 32-bit addresses), and loops, invariants and common code stay where
-# they are written rather than being copied, hoisted or unrolled.
+# VXDORCNV.COM bytes, each measured alone and together on the whole image: some 350 bytes. A
+# function called once stays a function (inlined, its locals would push the caller's stack
+# offsets past 127 bytes, each of them then 3 bytes longer), and loops, invariants and common
+# code stay where they are written rather than being copied, hoisted or unrolled.
 set(VXDORCNV_DOS_SIZE_OPTIONS
-    -fno-expensive-optimizations -fno-inline-functions-called-once -fno-jump-tables -fno-tree-ch
-    -fno-tree-loop-im -fno-tree-loop-ivcanon -fno-code-hoisting)
+    -fno-expensive-optimizations -fno-inline-functions-called-once -fno-tree-ch -fno-tree-loop-im
+    -fno-tree-loop-ivcanon -fno-code-hoisting)
+list(APPEND VXDORCNV_DOS_CODE_OPTIONS ${VXDORCNV_DOS_SIZE_OPTIONS})
 set(VXDORCNV_DOS_COMPILE_OPTIONS
     ${VXDORCNV_DOS_CODE_OPTIONS} -ffreestanding -fno-pic -fno-asynchronous-unwind-tables
     -fno-unwind-tables -fno-threadsafe-statics -mpreferred-stack-boundary=2 -ffunction-sections
-    -fdata-sections -Oz ${VXDORCNV_DOS_SIZE_OPTIONS})
+    -fdata-sections)
 set(VXDORCNV_DOS_LINK_OPTIONS
-    ${VXDORCNV_DOS_CODE_OPTIONS} -Oz ${VXDORCNV_DOS_SIZE_OPTIONS} -nostdlib -static -no-pie
-    -Wl,--gc-sections -Wl,--build-id=none -Wl,-m,elf_i386 -Wl,--no-warn-rwx-segments)
+    ${VXDORCNV_DOS_CODE_OPTIONS} -nostdlib -static -no-pie -Wl,--gc-sections -Wl,--build-id=none
+    -Wl,-m,elf_i386 -Wl,--no-warn-rwx-segments)

@@ -9,6 +9,8 @@ STACK_RESERVE = 0x2000;
 
 /* The count of the command tail and its bytes, at offset 80h of the prefix. */
 dos_psp_tail = 0x80;
+/* The segment of the environment, at offset 2Ch. */
+dos_psp_environment = 0x2C;
 
 SECTIONS
 {
@@ -32,6 +34,8 @@ SECTIONS
   __stack_top = .;
   /* What the image needs of its segment, in paragraphs, for a program that gives back the rest. */
   __image_paragraphs = (__stack_top + 15) / 16;
+  /* The same in KiB, rounded up, for the start-up's message when DOS gave less. */
+  __image_kib = (__stack_top + 1023) / 1024;
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.fini_array*) }
 }
 

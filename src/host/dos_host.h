@@ -1,6 +1,6 @@
 #pragma once
 // The host of VXDORCNV.COM: int 21h file handles, the critical-error and Ctrl-Break handlers, and
-// the replacement of the drop file by rename under unique names.
+// the replacement of the drop file by rename under names of its own.
 
 #include <cstddef>
 
@@ -8,10 +8,12 @@
 
 namespace host {
 
-// The command tail of the program segment prefix as DOS left it: at most 126 bytes.
+// The command text: the command tail of the program segment prefix as DOS left it, or CMDLINE
+// where the tail may have been cut.
 struct CommandTail {
   const char* bytes;
   std::size_t count;
+  bool may_be_cut;  // a full tail and no CMDLINE that begins with its words: not to be used
 };
 CommandTail ReadCommandTail();
 

@@ -27,7 +27,25 @@ _start:
         jz      not_386
         popf
 
-        // From here on a 386. The compiler's code addresses through 32-bit registers, so the
+        // From here on a 386. Before the stack moves and the bss is cleared: the memory DOS gave
+        // the program ends at the segment in the prefix's word at offset 2, and it must hold
+        // the image, its bss and its stack.
+        movw    %cs, %ax
+        addw    $__image_paragraphs, %ax
+        jc      no_memory
+        cmpw    %ax, %ds:2
+        jb      no_memory
+        // The critical-error handler's "fail" needs DOS 3.1: AL is the major version, AH the
+        // minor one.
+        movw    $0x3000, %ax
+        int     $0x21
+        cmpb    $3, %al
+        ja      dos_ok
+        jb      old_dos
+        cmpb    $10, %ah
+        jb      old_dos
+dos_ok:
+        // The compiler's code addresses through 32-bit registers, so the
         // upper half of ESP, which DOS leaves as it finds it, must be 0; the stack is ours.
         cld
         movl    $__stack_top, %esp
@@ -50,12 +68,39 @@ _start:
 
 not_386:
         mov     $no_386_message, %dx
+        jmp     refuse
+no_memory:
+        // The figure in KiB, as two digits: AAM splits AL into tens (AH) and ones (AL).
+        movb    $__image_kib, %al
+        aam
+        xchgb   %al, %ah
+        addw    $0x3030, %ax
+        movw    %ax, memory_figure
+        movw    $memory_figure, %dx
+        jmp     refuse
+old_dos:
+        movw    $old_dos_message, %dx
+        // Every refusal ends here, in 8086 code: "VXDORCNV needs ", the rest of its line (DX),
+        // and status 200.
+refuse:
+        push    %dx
+        mov     $needs, %dx
+        mov     $0x09, %ah
+        int     $0x21
+        pop     %dx
         mov     $0x09, %ah
         int     $0x21
         mov     $0x4CC8, %ax
         int     $0x21
+        // DOS 1 has no 4Ch and comes back: it ends a .COM by int 20h, with no status.
+        int     $0x20
 
+needs:  .ascii  "VXDORCNV needs $"
 no_386_message:
-        .ascii  "VXDORCNV needs an 80386 or later.\r\n$"
+        .ascii  "an 80386 or later.\r\n$"
+memory_figure:
+        .ascii  "00 KB of memory.\r\n$"
+old_dos_message:
+        .ascii  "DOS 3.1 or later.\r\n$"
 
         .section .note.GNU-stack, "", @progbits

@@ -45,22 +45,40 @@ struct LocalTime {
 
 class Host {
  public:
-  // First of all at start: a closed standard input or error is opened on the null device, and a
-  // closed standard output is held so that no file takes its place (console writes then fail with
-  // kFileNotOpen). False when that cannot be done; nothing may be printed then.
-  virtual bool HoldStandardHandles() = 0;
-  // Names are DOS-style bytes, not NUL-terminated. On failure the handle is left untouched.
+  // The first call of the process; on_interrupt must not return. False when a closed standard
+  // handle cannot be held; nothing may be printed then.
+  // - A closed standard handle is held, so that no file opened later takes its number and the
+  //   console's lines with it: Linux 0 to 2 on /dev/null, DOS 0 to 4 (AUX and PRN too) on NUL. A
+  //   closed standard output stays a console that is not open: its writes fail with kFileNotOpen.
+  // - Linux, after the handles: SIGINT, SIGTERM and SIGHUP call on_interrupt; the other signals
+  //   that would end the process remove the unfinished files and end it as they would have; a
+  //   write to a closed pipe or past the file-size limit fails instead of killing the process. A
+  //   signal ignored at start stays ignored.
+  // - DOS, before the handles, so that a failing device is answered from the first call on:
+  //   Ctrl-Break and Ctrl-C (int 23h) call on_interrupt, and the critical-error handler (int 24h)
+  //   answers "fail" for every failing device, the request then failing with 150 plus the
+  //   device-error number. EndProcess gives both vectors back.
+  virtual bool StartUp(void (*on_interrupt)()) = 0;
+  // Names are DOS-style bytes, not NUL-terminated. On failure the handle is left untouched. DOS
+  // reads one file at a time: a second is refused with kTooManyOpenFiles until the first is
+  // closed.
   virtual IoCode OpenExisting(const char* name, std::size_t length, Handle& handle) = 0;
   // Opens a file for writing that starts empty. For a disk file the bytes go to a new file that
   // takes the name only through Close(handle, true) and PlaceHeldFiles; until then an existing
-  // file of that name is untouched, and it is never cut short.
+  // file of that name is untouched, and it is never cut short. DOS: a drive with no free cluster
+  // is refused with kDiskWriteError before anything is created (DOSBox lets creates and writes
+  // succeed there); the new file gets a name of the host's own, created where no file is, and
+  // the old file's hidden, system and archive attributes.
   virtual IoCode CreateReplacement(const char* name, std::size_t length, Handle& handle,
                                    FileKind& kind) = 0;
   virtual Transfer ReadBlock(Handle handle, std::uint8_t* buffer, std::size_t capacity) = 0;
   virtual Transfer WriteBlock(Handle handle, const std::uint8_t* bytes, std::size_t count) = 0;
   // keep: whether a file from CreateReplacement is held, closed and unfinished, for
   // PlaceHeldFiles (true) or removed. Returns the failure of closing, kFileNotOpen for a file that
-  // RemoveUnfinished removed; a handle the host did not open (a standard one) is never closed.
+  // RemoveUnfinished removed. What the host opened decides, never a handle's number: one it did
+  // not open (a standard one) is never closed. DOS reads a file to be held back first, as a write
+  // may have been lost without a word: shorter than written fails with kDiskWriteError, other
+  // bytes with kWriteFault, and the file is removed.
   virtual IoCode Close(Handle handle, bool keep) = 0;
   // Puts every held file in place in the order they were held, interrupts held back from the
   // first to the last. On a failure placed tells how many took their names before it; the others
@@ -84,11 +102,6 @@ class Host {
   // Removes every file from CreateReplacement that has not taken its name, open or held.
   // Async-signal-safe.
   virtual void RemoveUnfinished() = 0;
-  // From now on SIGINT, SIGTERM and SIGHUP call on_interrupt (which must not return); the other
-  // signals that would end the process remove the unfinished files and then end it as they would
-  // have; a write to a closed pipe or past the file-size limit fails instead of killing the
-  // process. A signal ignored at start stays ignored.
-  virtual void CatchInterrupts(void (*on_interrupt)()) = 0;
   // At the end of the run: from now on interrupts are held back, and one that comes before the
   // process has ended dies with it.
   virtual void BlockInterrupts() = 0;

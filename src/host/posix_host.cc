@@ -242,7 +242,15 @@ struct Replacement {
 
 class Posix final : public Host {
  public:
-  bool HoldStandardHandles() override {
+  // The handles first: a signal that comes before its handler is in place ends the process as
+  // it would have, and there is nothing of ours to remove yet.
+  bool StartUp(void (*on_interrupt)()) override {
+    if (!HoldStandardHandles()) return false;
+    CatchInterrupts(on_interrupt);
+    return true;
+  }
+
+  bool HoldStandardHandles() {
     // One poll tells which standard descriptors are closed; each then gets /dev/null, so that no
     // file opened later takes its number and its place. Standard output is held read-only: the
     // console is then a device that is not open, and its first write fails.
@@ -438,7 +446,7 @@ class Posix final : public Host {
     }
   }
 
-  void CatchInterrupts(void (*on_interrupt)()) override {
+  void CatchInterrupts(void (*on_interrupt)()) {
     on_interrupt_ = on_interrupt;
     sigemptyset(&caught_);
     for (int signal : kInterrupts) sigaddset(&caught_, signal);

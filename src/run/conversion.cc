@@ -179,6 +179,10 @@ void RunConversion(const CommandText& command) {
   text::OpenConsoleOutput();
   // Each time, not only at start, so that a harness may run the conversion again.
   StartReport();
+  // Before anything is read: a cut command line could send the drop file to another door.
+  if (command.MayBeCut()) {
+    FailRun(FatalError::kCommandLineUnusable, Reason{Failure::kCommandLineCut});
+  }
   AnswerHelpOrVersion(command);
 
   settings.BbsName = kDefaultBbsName;
@@ -217,6 +221,10 @@ void RunConversion(const CommandText& command) {
 
   PrintLines(kClosingLines);
   EndRun(0);
+}
+
+void StartUp() {
+  if (!host::CurrentHost().StartUp(EndOnInterrupt)) host::EndProcess(host::kGeneralFailure);
 }
 
 }  // namespace run

@@ -29,7 +29,8 @@ enum class Failure : std::uint8_t {
   kEndsBeforeLevel,    // no code: nothing failed but the file's content
   kMinutesNotANumber,  // no code, as kEndsBeforeLevel
   kCreateTarget,
-  kWriteTarget,  // a write or the close after creating it
+  kWriteTarget,     // a write or the close after creating it
+  kCommandLineCut,  // the host cannot tell that the command text is whole
 };
 
 struct Reason {
@@ -40,6 +41,11 @@ struct Reason {
   // What the host knew of a refused open or creation beyond the code.
   host::Refusal refusal = host::Refusal::kNone;
 };
+
+// First of all in every entry point: the host takes the standard handles and the interrupts, an
+// interrupt then ending the run with status 255, no message and no unfinished file left. When
+// the handles cannot be held the process ends at once with kGeneralFailure, printing nothing.
+void StartUp();
 
 // The whole run; ends the process through the host and never returns.
 [[noreturn]] void RunConversion(const CommandText& command);

@@ -1,19 +1,11 @@
 // The entry of VXDORCNV.COM, called by the start-up code: the command text is the command tail
-// exactly as the board passed it.
+// exactly as the board passed it, or CMDLINE where the tail may have been cut.
 
 #include "host/dos_host.h"
-#include "run/report.h"
-
-namespace {
-
-void Interrupted() { run::EndOnInterrupt(); }
-
-}  // namespace
+#include "run/conversion.h"
 
 extern "C" [[noreturn]] void DosMain() {
-  // First of all, so that Ctrl-Break and a failing device are ours from the first call on.
-  host::CurrentHost().CatchInterrupts(Interrupted);
-  if (!host::CurrentHost().HoldStandardHandles()) host::EndProcess(host::kGeneralFailure);
+  run::StartUp();
   host::CommandTail tail = host::ReadCommandTail();
-  run::RunConversion(run::CommandText(tail.bytes, tail.count));
+  run::RunConversion(run::CommandText(tail.bytes, tail.count, tail.may_be_cut));
 }

@@ -77,7 +77,7 @@ class ErrorLine {
 };
 
 // A failure added without its texts would print another's.
-static_assert(std::size(kFailureTexts) == static_cast<std::size_t>(Failure::kWriteTarget) + 1);
+static_assert(std::size(kFailureTexts) == static_cast<std::size_t>(Failure::kCommandLineCut) + 1);
 
 const char* CodeWords(IoCode code) {
   for (const Cause& cause : kCauses) {

@@ -41,8 +41,12 @@ class CommandText {
   // The arguments after the program's name; they must outlive the CommandText.
   CommandText(int count, const char* const* arguments)
       : arguments_(arguments), argument_count_(count > 0 ? static_cast<std::size_t>(count) : 0) {}
-  // One text of count bytes, which may hold any byte.
-  CommandText(const char* bytes, std::size_t count) : single_(bytes), single_count_(count) {}
+  // One text of count bytes, which may hold any byte. may_be_cut: the host cannot tell whether
+  // the text is whole (a shell may have cut its end), so it must not be used.
+  CommandText(const char* bytes, std::size_t count, bool may_be_cut = false)
+      : single_(bytes), single_count_(count), may_be_cut_(may_be_cut) {}
+
+  bool MayBeCut() const { return may_be_cut_; }
 
   // Where the next word is looked for; a fresh Cursor stands before the first word.
   struct Cursor {
@@ -57,6 +61,7 @@ class CommandText {
   const char* single_ = nullptr;
   std::size_t single_count_ = 0;
   std::size_t argument_count_ = 0;
+  bool may_be_cut_ = false;
 };
 
 // Overwrites the settings from the switches of command; expects the defaults in place. Reports

@@ -42,6 +42,7 @@ inline constexpr char kHalting[] = "Halting!\a";
 // The message lines of a command line that cannot be used (fatal error 5).
 inline constexpr char kBadNodeNumber[] = "Bad node number!";
 inline constexpr char kUnknownDropFile[] = "Unknown drop file!";
+inline constexpr char kCommandLineTooLong[] = "Command line too long!";
 
 // --help, in lines of at most 79 columns for an 80-column screen; the host's own lines
 // (host/host_texts.h) follow these.
@@ -69,6 +70,9 @@ inline constexpr char kCannotReadSource[] = "cannot read VXDOORS.DAT";
 inline constexpr char kLevelNotANumber[] =
     "VXDOORS.DAT line 11, the security level, is not a number";
 inline constexpr char kEndsBeforeLevel[] = "VXDOORS.DAT ends before line 11, the security level";
+inline constexpr char kCommandLineCut[] =
+    "the command line may have been cut at 126 characters: shorten it or use a shell that sets "
+    "CMDLINE";
 inline constexpr char kMinutesNotANumber[] =
     "VXDOORS.DAT line 7, the minutes left, is not a number";
 inline constexpr char kCannotCreate[] = "cannot create ";  // then the drop file's name
@@ -134,6 +138,7 @@ inline constexpr text::ErrorSite kAdvertisement{0x0001, 0x0042};
 inline constexpr text::ErrorSite kFatalMessage{0x0002, 0x0010};
 inline constexpr text::ErrorSite kBadNodeNumber{0x0002, 0x0011};
 inline constexpr text::ErrorSite kUnknownDropFile{0x0002, 0x0012};
+inline constexpr text::ErrorSite kCommandLineTooLong{0x0002, 0x0013};
 inline constexpr text::ErrorSite kHalting{0x0002, 0x0020};
 inline constexpr text::ErrorSite kEndOfProcess{0x0003, 0x0010};
 inline constexpr text::ErrorSite kHelp{0x0004, 0x0010};
@@ -168,6 +173,7 @@ inline constexpr FailureText kFailureTexts[] = {
     {kSourceNotRead, site::kFatalMessage, kMinutesNotANumber, ReasonTail::kNone},
     {kTargetNotWritten, site::kFatalMessage, kCannotCreate, ReasonTail::kTargetCause},
     {kTargetNotWritten, site::kFatalMessage, kCannotWrite, ReasonTail::kTargetCause},
+    {kCommandLineTooLong, site::kCommandLineTooLong, kCommandLineCut, ReasonTail::kNone},
 };
 
 }  // namespace run

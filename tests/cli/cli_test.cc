@@ -377,6 +377,10 @@ TEST_F(CliTest, RunsTheWholeProgramTable) {
     if (c.setup.hosts == cli::Hosts::kDosOnly) continue;
     SCOPED_TRACE(c.label);
     const Launch& launch = c.setup.launch;
+    // What Linux cannot do to a run must not be taken as done.
+    ASSERT_TRUE(!launch.little_memory && c.setup.dos_environment.empty() &&
+                c.setup.dos_version == nullptr && c.out.find("{KiB}") == std::string::npos)
+        << "a case with DOS-only setup must be kDosOnly";
     if ((launch.as_root || launch.as_nobody) && geteuid() != 0) {
       std::cout << "skipped, needs root: " << c.label << "\n";
       continue;

@@ -5,8 +5,9 @@
 //
 //   LAUNCH mode tail-file error-file program
 //
-// mode is N followed by the digits of the standard handles (0, 1, 2) to close first. A
-// launcher that cannot do its part prints "LAUNCH failed" and ends with status 253.
+// mode is N, or M for a program that is to find too little memory, followed by the digits of
+// the standard handles (0 to 4) to close first. A launcher that cannot do its part prints
+// "LAUNCH failed" and ends with status 253.
         .code16
         .section .start, "ax"
         .globl _start
@@ -74,13 +75,54 @@ scan:   lodsb
         mov     $0x3E, %ah
         int     $0x21
 
-        // Each digit after the mode's N closes that standard handle.
+        // With M, EXEC finds free only a block sized from the program's file: enough for DOS
+        // to load it, with room for the environment's copy before it, but not for a program's
+        // bss and stack of a few KiB. The block is allocated, everything after it too, and the
+        // block is given back; the rest goes when the launcher ends.
+        mov     words, %si
+        cmpb    $'M', (%si)
+        jne     3f
+        mov     words+6, %dx
+        mov     $0x3D00, %ax
+        int     $0x21
+        jc      fail
+        mov     %ax, %bx
+        mov     $0x4202, %ax
+        xor     %cx, %cx
+        xor     %dx, %dx
+        int     $0x21
+        jc      fail
+        mov     $4, %cl
+        shr     %cl, %ax
+        add     $0x60, %ax
+        mov     %ax, %di
+        mov     $0x3E, %ah
+        int     $0x21
+        mov     %di, %bx
+        mov     $0x48, %ah
+        int     $0x21
+        jc      fail
+        mov     %ax, %di
+        mov     $0xFFFF, %bx
+        mov     $0x48, %ah
+        int     $0x21
+        mov     $0x48, %ah
+        int     $0x21
+        jc      fail
+        mov     %di, %es
+        mov     $0x49, %ah
+        int     $0x21
+        jc      fail
+        push    %ds
+        pop     %es
+3:
+        // Each digit after the mode's letter closes that standard handle.
         mov     words, %si
         inc     %si
 close:  lodsb
         cmp     $'0', %al
         jb      2f
-        cmp     $'2', %al
+        cmp     $'4', %al
         ja      2f
         sub     $'0', %al
         xor     %bx, %bx

@@ -4,6 +4,11 @@ include(${PROJECT_SOURCE_DIR}/cmake/debian_packages.cmake)
 vxdorcnv_find_gtest()
 include(GoogleTest)
 vxdorcnv_find_program(VXDORCNV_DOSBOX_PROGRAM dosbox dosbox)
+# The FAT image of the tests of DOSBox's own drives, made and read without mounting it.
+vxdorcnv_find_program(VXDORCNV_MKFS_FAT dosfstools mkfs.fat)
+vxdorcnv_find_program(VXDORCNV_FSCK_FAT dosfstools fsck.fat)
+vxdorcnv_find_program(VXDORCNV_MCOPY mtools mcopy)
+get_filename_component(vxdorcnv_mtools_dir ${VXDORCNV_MCOPY} DIRECTORY)
 
 # LAUNCH.COM hands VXDORCNV.COM its exact command tail from a file, with standard error on a
 # file of its own.
@@ -18,6 +23,11 @@ target_compile_features(vxdorcnv_dos_cli_tests PRIVATE cxx_std_20)
 target_compile_definitions(vxdorcnv_dos_cli_tests PRIVATE
   VXDORCNV_COM="${VXDORCNV_COM}"
   VXDORCNV_LAUNCH_COM="${vxdorcnv_launch_com}"
+  VXDORCNV_COM_ELF="$<TARGET_FILE:vxdorcnv_com>"
+  VXDORCNV_NM="${CMAKE_NM}"
+  VXDORCNV_MKFS_FAT="${VXDORCNV_MKFS_FAT}"
+  VXDORCNV_FSCK_FAT="${VXDORCNV_FSCK_FAT}"
+  VXDORCNV_MTOOLS_DIR="${vxdorcnv_mtools_dir}"
   VXDORCNV_DOSBOX="${VXDORCNV_DOSBOX_PROGRAM}"
   VXDORCNV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 target_include_directories(vxdorcnv_dos_cli_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

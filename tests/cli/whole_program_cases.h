@@ -36,6 +36,7 @@ struct Launch {
   bool no_descriptors = false;   // ulimit -n 0
   bool ignore_hangup = false;    // SIGHUP ignored, as under nohup
   bool console_pipe = false;     // stdout and stderr pipes, which a file-size limit cannot touch
+  bool little_memory = false;    // DOS: the program finds room to load, not for its data and stack
 };
 
 // Permission bits and owner: set before the run, or expected after it.
@@ -61,6 +62,12 @@ struct Setup {
   // directory as DOSBox leaves it.
   const char* dosbox_trait = nullptr;
   Files dosbox_after = {};
+  // DOS: variables set for the run (printable, none of % < > |), and the version DOS reports
+  // ("major minor", as DOSBox's VER SET takes it).
+  std::vector<std::string> dos_environment = {};
+  const char* dos_version = nullptr;
+  // DOS: run before every other case of the session; DOSBox's unique names repeat each session.
+  bool first_in_session = false;
 };
 
 struct WholeProgramCase {
@@ -69,6 +76,7 @@ struct WholeProgramCase {
   // The command text, byte for byte: under DOS the command tail, on Linux the arguments that
   // its blanks separate.
   std::string command;
+  // Under DOS, {KiB} stands for the memory VXDORCNV.COM needs, as its link gave it.
   std::string out;
   // The line on standard error without its line end; empty for none. A part in braces is the
   // host's own name for a file: the Linux host shows it in brackets, DOS has none (ErrorLine).
@@ -204,7 +212,6 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
       "Exit status: 0 converted, 1 to 4 a fatal error, 5 a bad command line, 255\r\n"
       "interrupted, else the I/O code of a failed write to standard output.\r\n"
       "A failure's cause goes to standard error.\r\n";
-  static const std::string kTail127 = kExample + std::string(127 - kExample.size() - 2, ' ') + " X";
   static const Files kBoard = {{"VXDOORS.DAT", Example()}, {"door1/", ""}};
   static const Files kBoardWithOld = {
       {"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}};
@@ -221,6 +228,20 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
       "vxdorcnv: cannot write standard output: file not open (I/O code 103)";
   static const char* const kNoLinks = "DOS has no links or FIFOs";
   static const char* const kNoOwners = "DOS files have no owner, group or permission bits";
+  static const char* const kTailLimit = "a DOS command tail holds at most 127 bytes";
+  static const char* const kDosVersion = "a DOS version";
+  static const std::string kCutTail = "Command line too long!\r\n" + kHalting;
+  static const std::string kCutReason =
+      "vxdorcnv: the command line may have been cut at 126 characters: shorten it or use a shell "
+      "that sets CMDLINE";
+  // A board's line of 128 bytes, and the first 127 of it as a shell leaves them in the tail.
+  static const std::string kLongBoard =
+      "Harbor Light BBS, the board of the lighthouse keepers of the northern coasts, and of all "
+      "their ships";
+  static const std::string kWhole = " /B " + kLongBoard + " /S Dana Reyes /P door12";
+  static const std::string kCut127 = kWhole.substr(0, 127);
+  static const Files kDoors = {
+      {"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", kOld}, {"door12/", ""}};
   static const std::vector<WholeProgramCase> cases = {
       {"the shipped example", kBoard, kExample, kConverted, "", kReplaced, 0},
       {"an existing drop file is replaced", kBoardWithOld, kExample, kConverted, "", kReplaced, 0},
@@ -453,16 +474,6 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        kReplaced,
        0,
        {.hosts = Hosts::kDosOnly, .why_one_host = "a Linux argument cannot hold a NUL byte"}},
-      {"a command tail of 127 bytes is taken as 126",
-       kBoard,
-       kTail127,
-       kConverted,
-       "",
-       kReplaced,
-       0,
-       {.hosts = Hosts::kDosOnly,
-        .why_one_host = "DOS keeps at most 126 bytes of a command tail; Linux takes the X as a "
-                        "word"}},
       // The standard handles: a closed one is held, so that no file takes its place; a closed
       // console fails its first line with 103, which only standard error can tell.
       {"standard input closed",
@@ -713,12 +724,108 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        "vxdorcnv: cannot create DOOR1\\DOOR.SYS{door1/DOOR.SYS}: not a regular file (I/O code 5)",
        {},
        3},
+      // What neither DOS nor DOSBox does for the program: handles 3 and 4 (AUX and PRN) may be
+      // free, DOSBox's own unique names are taken in turn every session and truncate what they
+      // meet, a shell cuts a long line to fit the command tail, and DOS may give too little
+      // memory or be too old to answer "fail".
+      {"handles 3 and 4 closed: the new file gets 4 and takes its name",
+       kBoardWithOld,
+       kExample,
+       kConverted,
+       "",
+       kReplaced,
+       0,
+       {.launch = {.closed = {3, 4}}}},
+      {"files under the names DOSBox's unique names take first are never touched",
+       {{"VXDOORS.DAT", Example()},
+        {"door1/", ""},
+        {"door1/DORINFO1.DEF", kOld},
+        {"door1/NWLRBBMQ", "planted first\r\n"},
+        {"door1/WKKYHIDD", "planted second\r\n"}},
+       kExample,
+       kConverted,
+       "",
+       kReplaced,
+       0,
+       {.first_in_session = true}},
+      {"a command tail of 125 bytes is whole",
+       kBoard,
+       kExample + std::string(125 - kExample.size(), ' '),
+       kConverted,
+       "",
+       kReplaced,
+       0,
+       {.hosts = Hosts::kDosOnly, .why_one_host = kTailLimit}},
+      {"a command tail of 126 bytes may have been cut: nothing is read",
+       kBoardWithOld,
+       kExample + std::string(126 - kExample.size(), ' '),
+       kCutTail,
+       kCutReason,
+       {},
+       5,
+       {.hosts = Hosts::kDosOnly, .why_one_host = kTailLimit}},
+      {"a command tail of 127 bytes cut inside /P door12: nothing is read",
+       kDoors,
+       kCut127,
+       kCutTail,
+       kCutReason,
+       {},
+       5,
+       {.hosts = Hosts::kDosOnly, .why_one_host = kTailLimit}},
+      {"a command tail of 127 bytes completed by CMDLINE",
+       kDoors,
+       kCut127,
+       kConverted,
+       "",
+       {{"door12/DORINFO1.DEF", DropFileWithLine(1, kLongBoard)}},
+       0,
+       {.hosts = Hosts::kDosOnly,
+        .why_one_host = kTailLimit,
+        .dos_environment = {"CMDLINE=D:\\VXDORCNV.COM" + kWhole}}},
+      {"a CMDLINE that does not begin with the tail's words is not taken",
+       kDoors,
+       kCut127,
+       kCutTail,
+       kCutReason,
+       {},
+       5,
+       {.hosts = Hosts::kDosOnly,
+        .why_one_host = kTailLimit,
+        .dos_environment = {"CMDLINE=VXDORCNV /P door1 /B Harbor Light BBS /S Dana Reyes"}}},
+      {"too little memory: status 200 before anything is touched",
+       kBoardWithOld,
+       kExample,
+       "VXDORCNV needs {KiB} KB of memory.\r\n",
+       "",
+       {},
+       200,
+       {.hosts = Hosts::kDosOnly,
+        .why_one_host = "a Linux process gets the memory it asks for",
+        .launch = {.little_memory = true}}},
+      {"DOS 3.0: status 200 before anything is touched",
+       kBoardWithOld,
+       kExample,
+       "VXDORCNV needs DOS 3.1 or later.\r\n",
+       "",
+       {},
+       200,
+       {.hosts = Hosts::kDosOnly, .why_one_host = kDosVersion, .dos_version = "3 0"}},
+      {"DOS 3.10 serves",
+       kBoardWithOld,
+       kExample,
+       kConverted,
+       "",
+       kReplaced,
+       0,
+       {.hosts = Hosts::kDosOnly, .why_one_host = kDosVersion, .dos_version = "3 10"}},
   };
   // No host here can show, so the table has no case for: Ctrl-Break or Ctrl-C under DOS (a
   // headless DOSBox takes no keys), a failing device and its code 150 to 181 (DOSBox's drives
-  // never call the critical-error handler), a full disk under DOS (DOSBox 0.74 writes on past
-  // the free size a mount reports), and the 386 check with its status 200 (DOSBox emulates
-  // nothing older). The Linux signals have a test of their own in tests/cli/cli_test.cc.
+  // never call the critical-error handler), the Abort that DOS before 3.1 makes of "fail"
+  // (DOSBox's VER SET changes only the version it reports), and the 386 check (DOSBox emulates
+  // nothing older). A full disk under DOS and the attributes of a FAT drive need drives of
+  // their own: tests/cli/dos_cli_test.cc shows them. The Linux signals have a test of their own
+  // in tests/cli/cli_test.cc.
   return cases;
 }
 

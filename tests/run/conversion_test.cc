@@ -41,9 +41,10 @@ Outcome Convert(FakeHost& fake, const std::vector<std::string>& arguments) {
   std::vector<const char*> words;
   for (const std::string& argument : arguments) words.push_back(argument.c_str());
   text::TakeIoResult();
-  fake.CatchInterrupts([] { EndOnInterrupt(); });
-  int status = fake.RunUntilEnd(
-      [&] { RunConversion(CommandText(static_cast<int>(words.size()), words.data())); });
+  int status = fake.RunUntilEnd([&] {
+    StartUp();
+    RunConversion(CommandText(static_cast<int>(words.size()), words.data()));
+  });
   return {status, fake.console, fake.error_output};
 }
 
@@ -247,6 +248,27 @@ TEST(ConversionTest, FatalErrorsPrintTheirMessageAndEndWithTheirCode) {
   }
 }
 
+// A host that cannot tell whether the command text is whole (a full DOS tail, no CMDLINE):
+// the drop file could go to another door, so nothing is read or created.
+TEST(ConversionTest, ACommandTextThatMayBeCutEndsTheRunBeforeAnythingIsRead) {
+  FakeHost fake = Board();
+  fake.files["D\\DORINFO1.DEF"] = kOldFile;
+  const char text[] = " /P d /B My /S A B";
+  text::TakeIoResult();
+  int status = fake.RunUntilEnd([&] {
+    StartUp();
+    RunConversion(CommandText(text, sizeof text - 1, true));
+  });
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(fake.console, "Command line too long!\r\n" + kHalting);
+  EXPECT_EQ(fake.error_output,
+            "vxdorcnv: the command line may have been cut at 126 characters: shorten it or use a "
+            "shell that sets CMDLINE\n");
+  EXPECT_EQ(fake.Count(Request::kOpen), 0);
+  EXPECT_EQ(fake.Count(Request::kCreate), 0);
+  EXPECT_EQ(fake.files["D\\DORINFO1.DEF"], kOldFile);
+}
+
 // A command line that cannot be used is refused before the usage hint and before any file is
 // asked for, whatever else the command line and the board hold.
 TEST(ConversionTest, RefusesABadCommandLineTouchingNothing) {
@@ -336,6 +358,7 @@ TEST(ConversionTest, AFailedLineOfABadCommandLineIsARunTimeError) {
 
 // Each code in the words of the README's table, seen through a failed console write; a write
 // refused as access denied is one to a handle not open for writing, never status 5.
+// Each code in the words of the README's table, seen through a failed console write.
 TEST(ConversionTest, TellsEachCodeInItsOwnWords) {
   struct Case {
     host::IoCode code;

@@ -9,7 +9,7 @@ const Fault* FakeHost::Due(Request request) {
   for (const Fault& fault : faults) {
     if (fault.request != request || fault.occurrence != occurrence) continue;
     if (fault.interrupt) {
-      if (on_interrupt_ == nullptr) std::abort();  // the test forgot CatchInterrupts
+      if (on_interrupt_ == nullptr) std::abort();  // the test forgot StartUp
       on_interrupt_();
     }
     return &fault;

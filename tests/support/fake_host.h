@@ -17,7 +17,7 @@ enum class Request { kOpen, kCreate, kRead, kWrite, kConsoleWrite, kClose, kPlac
 
 // Makes the occurrence-th request of its kind (from 1) fail with code; a write may first take
 // `taken` bytes of its block. With interrupt, the request is interrupted instead, as a signal
-// arriving during it would: the handler given to CatchInterrupts runs.
+// arriving during it would: the handler given to StartUp runs.
 struct Fault {
   Request request;
   int occurrence;
@@ -63,7 +63,10 @@ class FakeHost final : public host::Host {
   // Files closed for keeping that PlaceHeldFiles has not yet put in place.
   std::size_t HeldFiles() const { return held_.size(); }
 
-  bool HoldStandardHandles() override { return true; }
+  bool StartUp(void (*on_interrupt)()) override {
+    on_interrupt_ = on_interrupt;
+    return true;
+  }
   host::IoCode OpenExisting(const char* name, std::size_t length, host::Handle& handle) override;
   host::IoCode CreateReplacement(const char* name, std::size_t length, host::Handle& handle,
                                  host::FileKind& kind) override;
@@ -80,7 +83,6 @@ class FakeHost final : public host::Host {
                 std::size_t& out_length) override;
   void WriteErrorLine(const char* text, std::size_t length) override;
   void RemoveUnfinished() override;
-  void CatchInterrupts(void (*on_interrupt)()) override { on_interrupt_ = on_interrupt; }
   void BlockInterrupts() override { interrupts_blocked = true; }
   [[noreturn]] void EndProcess(int status) override;
   host::LocalTime ReadClock() override {
