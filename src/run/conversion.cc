@@ -71,8 +71,7 @@ void AnswerHelpOrVersion(const CommandText& command) {
   // Only as the whole command line; among other words it is just a word.
   if (command.NextWord(at, second)) return;
   if (!help) {
-    PrintLine(text::JoinText(kVersionPrefix, ShortString(kVersion, sizeof kVersion - 1)),
-              site::kHelp);
+    PrintLine(kVersionLine, site::kHelp);
     EndRun(0);
   }
   for (const char* line : kHelpLines) PrintLine(line, site::kHelp);

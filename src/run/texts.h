@@ -59,7 +59,6 @@ inline constexpr const char* kHelpLines[] = {
     "interrupted, else the I/O code of a failed write to standard output.",
     "A failure's cause goes to standard error.",
 };
-inline constexpr char kVersionPrefix[] = "vxdorcnv ";
 
 // The one line on standard error after a failed run: the prefix, what failed, and for an I/O
 // failure ": ", its cause and " (I/O code N)".
