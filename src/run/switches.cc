@@ -45,8 +45,9 @@ std::uint8_t FormatBit(const ShortString& word) {
 
 // Each gathered word came with a blank before it.
 void DropLeadingBlank(ShortString& text) {
-  if (text.Length() > 0 && text.At(0) == ' ')
+  if (text.Length() > 0 && text.At(0) == ' ') {
     text = ShortString(text.Bytes() + 1, text.Length() - 1);
+  }
 }
 
 }  // namespace
