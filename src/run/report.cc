@@ -76,8 +76,10 @@ class ErrorLine {
   std::size_t length_ = 0;
 };
 
-// A failure added without its texts would print another's.
+// A failure or refusal added without its texts would print another's.
 static_assert(std::size(kFailureTexts) == static_cast<std::size_t>(Failure::kCommandLineCut) + 1);
+static_assert(std::size(kRefusalWords) ==
+              static_cast<std::size_t>(host::Refusal::kTooManySpellings) + 1);
 
 const char* CodeWords(IoCode code) {
   for (const Cause& cause : kCauses) {
