@@ -1,11 +1,9 @@
-# The DOS release archive, the way BBS file areas take it: VXDORCNV.COM, the manual as plain
-# text (VXDORCNV.DOC: 79 columns, CR LF, ASCII), the file-area description (FILE_ID.DIZ, at most
+# The DOS release archive, the way BBS file areas take it: VXDORCNV.COM, its manual for DOS
+# sysops (VXDORCNV.DOC: 79 columns, CR LF, ASCII), the file-area description (FILE_ID.DIZ, at most
 # 10 lines of at most 45 characters) and LICENSE.TXT, in build/dos/VXDC<major><minor><patch>.ZIP.
 # Included from the top CMakeLists.txt in the DOS build.
 
 include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
-vxdorcnv_find_program(VXDORCNV_GROFF groff-base groff)
-vxdorcnv_find_program(VXDORCNV_AWK mawk awk)
 vxdorcnv_find_program(VXDORCNV_PYTHON python3 python3)
 include(${CMAKE_CURRENT_LIST_DIR}/dos_archive_name.cmake)
 vxdorcnv_dos_archive_name(VXDORCNV_DOS_ARCHIVE_NAME "${PROJECT_VERSION}")
@@ -19,14 +17,16 @@ configure_file("${PROJECT_SOURCE_DIR}/doc/FILE_ID.DIZ.in" "${PROJECT_BINARY_DIR}
 set(vxdorcnv_dos_texts "${vxdorcnv_dos_release_dir}/VXDORCNV.DOC"
                        "${vxdorcnv_dos_release_dir}/FILE_ID.DIZ"
                        "${vxdorcnv_dos_release_dir}/LICENSE.TXT")
+# VXDORCNV.DOC takes its memory figure from the linked image, so it is made again with it.
 add_custom_command(
   OUTPUT ${vxdorcnv_dos_texts}
-  COMMAND "${CMAKE_COMMAND}" -DGROFF=${VXDORCNV_GROFF} -DAWK=${VXDORCNV_AWK}
-          -DMANUAL=${PROJECT_SOURCE_DIR}/doc/vxdorcnv.1
+  COMMAND "${CMAKE_COMMAND}" -DDOC=${PROJECT_SOURCE_DIR}/doc/vxdorcnv.doc.in
+          -DVERSION=${PROJECT_VERSION} -DNM=${CMAKE_NM} -DELF=$<TARGET_FILE:vxdorcnv_com>
           -DDIZ=${PROJECT_BINARY_DIR}/FILE_ID.DIZ.lf -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
           -DOUT=${vxdorcnv_dos_release_dir} -P ${PROJECT_SOURCE_DIR}/cmake/dos_release_texts.cmake
-  DEPENDS "${PROJECT_SOURCE_DIR}/doc/vxdorcnv.1" "${PROJECT_BINARY_DIR}/FILE_ID.DIZ.lf"
-          "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/cmake/dos_release_texts.cmake"
+  DEPENDS "${PROJECT_SOURCE_DIR}/doc/vxdorcnv.doc.in" vxdorcnv_com "$<TARGET_FILE:vxdorcnv_com>"
+          "${PROJECT_BINARY_DIR}/FILE_ID.DIZ.lf" "${PROJECT_SOURCE_DIR}/LICENSE"
+          "${PROJECT_SOURCE_DIR}/cmake/dos_release_texts.cmake"
   COMMENT "DOS texts: VXDORCNV.DOC, FILE_ID.DIZ, LICENSE.TXT"
   VERBATIM)
 # Dated the release's day, or SOURCE_DATE_EPOCH's when it is set at build time, never the build

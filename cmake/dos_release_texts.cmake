@@ -1,7 +1,8 @@
-# cmake -DGROFF=... -DAWK=... -DMANUAL=doc/vxdorcnv.1 -DDIZ=... -DLICENSE=LICENSE -DOUT=dir -P this
+# cmake -DDOC=doc/vxdorcnv.doc.in -DVERSION=1.0.0 -DNM=nm -DELF=VXDORCNV.elf -DDIZ=...
+#       -DLICENSE=LICENSE -DOUT=dir -P this
 # Writes the DOS release's texts with CR LF line ends, and fails when one breaks the rules of a
-# BBS file area: the manual in at most 79 columns of plain ASCII, FILE_ID.DIZ in at most 10 lines
-# of 45.
+# BBS file area: VXDORCNV.DOC in at most 79 columns of plain ASCII, FILE_ID.DIZ in at most 10
+# lines of 45.
 
 function(write_dos_text lines name)
   string(REPLACE "\n" "\r\n" text "${lines}")
@@ -25,34 +26,23 @@ endfunction()
 
 file(MAKE_DIRECTORY "${OUT}")
 
-# Plain ASCII, as a DOS editor shows it: no escape sequences (-c), no bold, underline (-b, -u)
-# or other characters (-o: the bullets) made by overstriking with backspaces, one continuous
-# page. 79 columns, so that an 80-column screen never wraps a line. An example line that groff may
-# not fill (the standard-error lines are longer) is folded at a blank, its rest indented four more
-# under it.
-set(fold [=[
-  {
-    while (length($0) > 79) {
-      cut = 79
-      while (cut > 1 && substr($0, cut + 1, 1) != " ") cut--
-      print substr($0, 1, cut)
-      match($0, /^ */)
-      rest = substr($0, cut + 1)
-      sub(/^ +/, "", rest)
-      $0 = sprintf("%" (RLENGTH + 4) "s%s", "", rest)
-    }
-    print
-  }]=])
-execute_process(
-  COMMAND "${GROFF}" -t -man -Tascii -P-c -P-b -P-u -P-o -rLL=76n -rcR=1 "${MANUAL}"
-  COMMAND "${AWK}" "${fold}"
-  OUTPUT_VARIABLE manual
-  COMMAND_ERROR_IS_FATAL ANY)
-check_lines("${manual}" VXDORCNV.DOC 0 79)
-if(NOT manual MATCHES "^[ -~\n]*$")
+# The memory VXDORCNV.COM needs, the figure it tells when DOS gives it less: the link's
+# __image_kib, from offset 0 of its segment to the top of its stack in KiB rounded up.
+execute_process(COMMAND "${NM}" "${ELF}" OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+if(NOT symbols MATCHES "(^|\n)([0-9a-f]+) [A-Za-z] __image_kib\n")
+  message(FATAL_ERROR "${ELF} has no __image_kib")
+endif()
+math(EXPR MEMORY_KIB "0x${CMAKE_MATCH_2}")
+
+# Written for DOS sysops as plain text, 79 columns so that an 80-column screen never wraps a line,
+# and nothing but printable ASCII: no tab, no backspace of overstriking, no escape.
+file(READ "${DOC}" doc)
+string(CONFIGURE "${doc}" doc @ONLY)
+check_lines("${doc}" VXDORCNV.DOC 0 79)
+if(NOT doc MATCHES "^[ -~\n]*$")
   message(FATAL_ERROR "VXDORCNV.DOC: a byte that is not printable ASCII (a tab, a backspace, ...)")
 endif()
-write_dos_text("${manual}" VXDORCNV.DOC)
+write_dos_text("${doc}" VXDORCNV.DOC)
 
 file(READ "${DIZ}" diz)
 check_lines("${diz}" FILE_ID.DIZ 10 45)

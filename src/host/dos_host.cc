@@ -425,6 +425,30 @@ class DosHost final : public Host {
     return false;
   }
 
+  // "C:\VX\NODE1": the current drive (int 21h 19h), then its directory from the root (47h), in
+  // one asm so that the drive waits in BL; every register DOS may touch, as in Int21.
+  std::size_t CurrentDirectory(char* out, std::size_t capacity) override {
+    // "C:\", then DOS's at most 64 bytes with their NUL.
+    if (capacity < 3 + 64) return 0;
+    bool carry;
+    std::uint32_t ax = 0x1900, bx, cx, dx = 0, si = Offset(out + 3), di;
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "int $0x21\n\t"
+        "movb %%al, %%bl\n\t"
+        "movb $0x47, %%ah\n\t"
+        "int $0x21\n\t"
+        "popl %%ebp"
+        : "=@ccc"(carry), "+a"(ax), "=b"(bx), "=c"(cx), "+d"(dx), "+S"(si), "=D"(di)
+        :
+        : "memory");
+    if (carry) return 0;
+    out[0] = static_cast<char>('A' + (bx & 0xFF));
+    out[1] = ':';
+    out[2] = '\\';
+    return 3 + std::strlen(out + 3);
+  }
+
   void WriteErrorLine(const char* text, std::size_t length) override {
     static constexpr std::uint8_t kLineEnd[] = {'\r', '\n'};
     WriteBlock(kStandardErrorHandle, reinterpret_cast<const std::uint8_t*>(text), length);

@@ -11,7 +11,7 @@ const char* const kHelpHostLines[] = {
     nullptr,
 };
 
-// DOS has its drives itself, so it never refuses a name for a missing variable.
-const char kDriveVariableStem[] = "";
+// DOS has its drives itself and one spelling of each name: it never refuses for either.
+std::size_t WordRefusal(Refusal, const char*, std::size_t, char*, std::size_t) { return 0; }
 
 }  // namespace host

@@ -95,6 +95,9 @@ class Host {
   // the name itself or cannot be told.
   virtual bool HostName(const char* name, std::size_t length, char* out, std::size_t capacity,
                         std::size_t& out_length) = 0;
+  // The current directory as the host names it (DOS: drive, colon and path from the root), into
+  // out (not NUL-terminated); returns its length, 0 when it cannot be told or does not fit.
+  virtual std::size_t CurrentDirectory(char* out, std::size_t capacity) = 0;
   // Writes text as one line to standard error, with the host's own line end. Nothing is
   // reported: there is nowhere left to report to.
   virtual void WriteErrorLine(const char* text, std::size_t length) = 0;

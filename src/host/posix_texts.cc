@@ -1,5 +1,9 @@
 #include "host/host_texts.h"
 
+#include <cstring>
+
+#include "host/posix_replacement.h"
+
 namespace host {
 
 // The example is quoted for a POSIX shell, which would otherwise eat its backslashes.
@@ -11,6 +15,30 @@ const char* const kHelpHostLines[] = {
     nullptr,
 };
 
-const char kDriveVariableStem[] = "VXDORCNV_DRIVE_";
+std::size_t WordRefusal(Refusal refusal, const char* name, std::size_t length, char* out,
+                        std::size_t capacity) {
+  char words[64];
+  std::size_t count = 0;
+  if (refusal == Refusal::kNoDriveVariable && length >= 2) {
+    // "drive C: has no VXDORCNV_DRIVE_C"
+    char letter = name[0] >= 'a' && name[0] <= 'z' ? static_cast<char>(name[0] - 32) : name[0];
+    static constexpr char kBefore[] = "drive ";
+    static constexpr char kWithout[] = ": has no VXDORCNV_DRIVE_";
+    std::memcpy(words, kBefore, sizeof kBefore - 1);
+    count = sizeof kBefore - 1;
+    words[count++] = letter;
+    std::memcpy(words + count, kWithout, sizeof kWithout - 1);
+    count += sizeof kWithout - 1;
+    words[count++] = letter;
+  } else if (refusal == Refusal::kTooManySpellings) {
+    static constexpr char kWords[] = "more than 7 other spellings";
+    static_assert(kMaxOtherSpellings == 7, "the words name the limit");
+    std::memcpy(words, kWords, sizeof kWords - 1);
+    count = sizeof kWords - 1;
+  }
+  if (count > capacity) count = capacity;
+  std::memcpy(out, words, count);
+  return count;
+}
 
 }  // namespace host

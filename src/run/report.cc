@@ -60,6 +60,15 @@ class ErrorLine {
   void Add(const char* text) { Add(text, std::strlen(text)); }
   void Add(const ShortString& text) { Add(text.Bytes(), text.Length()); }
   void Add(char c) { Add(&c, 1); }
+  // " in " and the current directory, where VXDOORS.DAT was looked for, written by the host
+  // straight into the free room; nothing when the host cannot tell it.
+  void AddCurrentDirectory() {
+    std::size_t at = length_ + sizeof kInDirectory - 1;
+    std::size_t length = host::CurrentHost().CurrentDirectory(bytes_ + at, sizeof bytes_ - at);
+    if (length == 0) return;
+    std::memcpy(bytes_ + length_, kInDirectory, sizeof kInDirectory - 1);
+    length_ = at + length;
+  }
   // " (I/O code N)"
   void AddCode(IoCode code) {
     Add(kCodeBefore);
@@ -76,10 +85,8 @@ class ErrorLine {
   std::size_t length_ = 0;
 };
 
-// A failure or refusal added without its texts would print another's.
+// A failure added without its texts would print another's.
 static_assert(std::size(kFailureTexts) == static_cast<std::size_t>(Failure::kCommandLineCut) + 1);
-static_assert(std::size(kRefusalWords) ==
-              static_cast<std::size_t>(host::Refusal::kTooManySpellings) + 1);
 
 const char* CodeWords(IoCode code) {
   for (const Cause& cause : kCauses) {
@@ -93,18 +100,17 @@ const char* CodeWords(IoCode code) {
 // file the failed request named.
 void AddCause(ErrorLine& line, IoCode code, host::Refusal refusal, const ShortString& name) {
   line.Add(": ");
+  char words[128];
   if (code == host::kPathNotFound && name.Length() > text::kMaxFileName) {
     line.Add(kNameTooLong);  // the text layer refused it before the host was asked
-  } else if (refusal == host::Refusal::kNoDriveVariable && name.Length() >= 2) {
-    char letter = text::UpperCaseChar(name.At(0));
-    line.Add(kDriveBefore);
-    line.Add(letter);
-    line.Add(':');
-    line.Add(kDriveWithout);
-    line.Add(host::kDriveVariableStem);
-    line.Add(letter);
-  } else if (const char* words = kRefusalWords[static_cast<std::uint8_t>(refusal)]) {
-    line.Add(words);
+  } else if (std::size_t count =
+                 host::WordRefusal(refusal, name.Bytes(), name.Length(), words, sizeof words);
+             count > 0) {
+    line.Add(words, count);  // a refusal that only the host knows, in its own words
+  } else if (refusal == host::Refusal::kNotRegularFile) {
+    line.Add(kNotRegularFile);
+  } else if (refusal == host::Refusal::kReadOnly) {
+    line.Add(kReadOnly);
   } else {
     line.Add(CodeWords(code));
   }
@@ -160,6 +166,10 @@ void TellReason() {
       break;
     case ReasonTail::kTargetCause:
       AddTargetName(line, name);
+      AddCause(line, reason.code, reason.refusal, name);
+      break;
+    case ReasonTail::kDirectoryCause:
+      line.AddCurrentDirectory();
       [[fallthrough]];
     case ReasonTail::kCause:
       AddCause(line, reason.code, reason.refusal, name);

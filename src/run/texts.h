@@ -64,6 +64,7 @@ inline constexpr const char* kHelpLines[] = {
 // failure ": ", its cause and " (I/O code N)".
 inline constexpr char kReasonPrefix[] = "vxdorcnv: ";
 inline constexpr char kCannotOpenSource[] = "cannot open VXDOORS.DAT";
+inline constexpr char kInDirectory[] = " in ";  // then the directory it was looked for in
 inline constexpr char kCannotCloseSource[] = "cannot close VXDOORS.DAT";
 inline constexpr char kCannotReadSource[] = "cannot read VXDOORS.DAT";
 inline constexpr char kLevelNotANumber[] =
@@ -113,14 +114,8 @@ inline constexpr char kOtherError[] = "system error";
 // Where the program or the host knows more than the code.
 inline constexpr char kNameTooLong[] = "name longer than 79 characters";
 static_assert(text::kMaxFileName == 79, "kNameTooLong names the limit");
-inline constexpr char kDriveBefore[] = "drive ";     // then the letter, ":" and kDriveWithout
-inline constexpr char kDriveWithout[] = " has no ";  // then the host's variable for the drive
 inline constexpr char kNotRegularFile[] = "not a regular file";
 inline constexpr char kReadOnly[] = "read-only";
-inline constexpr char kTooManySpellings[] = "more than 7 other spellings";
-// By host::Refusal; none where the code's own words say it.
-inline constexpr const char* kRefusalWords[] = {nullptr, nullptr, kNotRegularFile, kReadOnly,
-                                                kTooManySpellings};
 
 // Where a failed console write is reported (the SSSS:OOOO of the run-time error report).
 namespace site {
@@ -146,10 +141,11 @@ inline constexpr text::ErrorSite kHelp{0x0004, 0x0010};
 // How the line on standard error goes on after the words of what failed.
 enum class ReasonTail : std::uint8_t {
   kNone,
-  kWord,         // the bad word of the command line, or that it was given none
-  kCode,         // " (I/O code N)"
-  kCause,        // ": <cause> (I/O code N)"
-  kTargetCause,  // the drop file's name, then the cause
+  kWord,            // the bad word of the command line, or that it was given none
+  kCode,            // " (I/O code N)"
+  kCause,           // ": <cause> (I/O code N)"
+  kDirectoryCause,  // " in " and the current directory, where it was looked for, then the cause
+  kTargetCause,     // the drop file's name, then the cause
 };
 
 // What each failure prints: the fatal error's message line and where it is checked, then what
@@ -164,7 +160,7 @@ struct FailureText {
 inline constexpr FailureText kFailureTexts[] = {
     {kBadNodeNumber, site::kBadNodeNumber, kNodeTakes, ReasonTail::kWord},
     {kUnknownDropFile, site::kUnknownDropFile, kFormatTakes, ReasonTail::kWord},
-    {kSourceNotFound, site::kFatalMessage, kCannotOpenSource, ReasonTail::kCause},
+    {kSourceNotFound, site::kFatalMessage, kCannotOpenSource, ReasonTail::kDirectoryCause},
     {kSourceNotClosed, site::kFatalMessage, kCannotCloseSource, ReasonTail::kCause},
     {kSourceNotRead, site::kFatalMessage, kCannotReadSource, ReasonTail::kCause},
     {kSourceNotRead, site::kFatalMessage, kLevelNotANumber, ReasonTail::kCode},

@@ -43,6 +43,11 @@ using support::kReading;
 using support::kWriting;
 
 const std::string kOld = "old drop file\r\n";
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 // A run killed by the watchdog ends with this status, which no case expects.
 constexpr int kKilled = -1000;
 
@@ -71,6 +76,8 @@ class CliTest : public testing::Test {
         ASSERT_EQ(mkfifo(full.c_str(), 0644), 0) << path;
       } else if (bytes.rfind("-> ", 0) == 0) {
         ASSERT_EQ(symlink(bytes.substr(3).c_str(), full.c_str()), 0) << path;
+      } else if (bytes.rfind("=> ", 0) == 0) {
+        ASSERT_EQ(link((root_ + "/" + bytes.substr(3)).c_str(), full.c_str()), 0) << path;
       } else {
         std::ofstream(full, std::ios::binary) << bytes;
       }
@@ -98,6 +105,14 @@ class CliTest : public testing::Test {
         EXPECT_EQ(status.st_gid, meta.gid) << meta.path;
       }
     }
+  }
+
+  // The board directory as the kernel names it, links on the way resolved, as getcwd gives it.
+  std::string RealRoot() const {
+    char* real = realpath(root_.c_str(), nullptr);
+    std::string path = real != nullptr ? real : root_;
+    free(real);
+    return path;
   }
 
   // Links and FIFOs are told by what they are, never followed or opened.
@@ -175,10 +190,11 @@ class CliTest : public testing::Test {
     }
     if (launch.ignore_hangup) ::signal(SIGHUP, SIG_IGN);
     umask(022);
-    // A core file would show among the files; the converter must prevent it itself.
+    // A core file would show among the files; the converter must prevent it itself, unless the
+    // case lets a signal end it as it would.
     struct rlimit core;
     getrlimit(RLIMIT_CORE, &core);
-    core.rlim_cur = core.rlim_max;
+    core.rlim_cur = launch.no_core_file ? 0 : core.rlim_max;
     setrlimit(RLIMIT_CORE, &core);
     struct rlimit zero = {0, 0};
     if (launch.no_file_size && setrlimit(RLIMIT_FSIZE, &zero) != 0) _exit(126);
@@ -190,6 +206,25 @@ class CliTest : public testing::Test {
     if (launch.no_descriptors && setrlimit(RLIMIT_NOFILE, &zero) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
+  }
+
+  // Whether the process holds a file that has no name in directory (which ends in "/"): one
+  // created unnamed, which /proc shows as "directory#inode (deleted)".
+  static bool HoldsUnnamedFile(pid_t pid, const std::string& directory) {
+    std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    bool found = false;
+    DIR* dir = opendir(fds.c_str());
+    while (dir != nullptr && !found) {
+      dirent* entry = readdir(dir);
+      if (entry == nullptr) break;
+      char target[4096];
+      ssize_t length = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target);
+      std::string path(target, length > 0 ? length : 0);
+      found = path.rfind(directory + "#", 0) == 0 &&
+              path.size() > 10 && path.compare(path.size() - 10, 10, " (deleted)") == 0;
+    }
+    if (dir != nullptr) closedir(dir);
+    return found;
   }
 
   // The exit status, or minus the signal that ended the run. A guard, not a timing: a run that
@@ -289,6 +324,7 @@ TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
     int status;  // minus a signal: the run ended by that signal
     bool after_rename = false;
     bool ignore_hangup = false;
+    bool dumps_core = false;  // its default action writes a core file, which is not the test's
   } cases[] = {
       {"SIGINT", SIGINT, 255},
       {"SIGTERM", SIGTERM, 255},
@@ -308,6 +344,11 @@ TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
       {"SIGSTKFLT", SIGSTKFLT, -SIGSTKFLT},
       {"SIGRTMIN", SIGRTMIN, -SIGRTMIN},
       {"SIGRTMAX", SIGRTMAX, -SIGRTMAX},
+      // Nor do the signals that no handler could serve: the new file has no name to leave.
+      {"SIGKILL", SIGKILL, -SIGKILL},
+      {"SIGABRT", SIGABRT, -SIGABRT, false, false, true},
+      {"SIGSEGV", SIGSEGV, -SIGSEGV, false, false, true},
+      {"SIGBUS", SIGBUS, -SIGBUS, false, false, true},
       {"SIGINT after the rename", SIGINT, 255, true},
       {"SIGQUIT after the rename", SIGQUIT, -SIGQUIT, true},
       // Ignored at start, as under nohup: the run goes on once the console is read.
@@ -319,6 +360,11 @@ TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
     // qemu-user keeps the host's last real-time signal for itself and never passes it on.
     if (c.signal == SIGRTMAX && *kEmulator[0] != '\0') {
       std::cout << "skipped under the emulator: " << c.label << "\n";
+      continue;
+    }
+    // A sanitizer build's runtime takes SIGSEGV and SIGBUS itself and ends the run with 1.
+    if ((c.signal == SIGSEGV || c.signal == SIGBUS) && kSanitized) {
+      std::cout << "skipped in a sanitizer build: " << c.label << "\n";
       continue;
     }
     TearDown();
@@ -333,13 +379,15 @@ TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
     ASSERT_EQ(write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
     Launch launch;
     launch.ignore_hangup = c.ignore_hangup;
+    launch.no_core_file = c.dumps_core;
     pid_t pid = Start({"/P", "door1", "/B", "Harbor", "Light", "BBS", "/S", "Dana", "Reyes"},
                       ends[1], {}, -1, launch);
     close(ends[1]);
-    // Wait until the unfinished file is there, or the new one in place.
+    // Wait until the unfinished file is there (unnamed, it shows only among the run's open
+    // files), or the new one in place.
     auto ready = [&] {
       Files now = Found("door1/");
-      if (!c.after_rename) return now.size() == 2;
+      if (!c.after_rename) return now.size() == 2 || HoldsUnnamedFile(pid, root_ + "/door1/");
       return now.size() == 1 && now.begin()->second != kOld;
     };
     for (int tries = 0; tries < 500 && !ready(); ++tries) usleep(10000);
@@ -369,6 +417,45 @@ TEST_F(CliTest, ARunStoppedWithItsDropFileUnfinishedLeavesTheOldOne) {
         Found(),
         (Files{{"VXDOORS.DAT", Example()}, {"door1/", ""}, {"door1/DORINFO1.DEF", drop_file}}));
   }
+}
+
+// The door directory is found once: swapped for a link to another directory while the run
+// writes (as a user who may rename the entries beside it could do), it still gets the drop file,
+// and the other directory gets nothing.
+TEST_F(CliTest, ADoorDirectorySwappedDuringTheRunKeepsItsDropFile) {
+  Lay({{"VXDOORS.DAT", Example()},
+       {"door1/", ""},
+       {"door1/DORINFO1.DEF", kOld},
+       {"elsewhere/", ""}});
+  // The console has room for the first line only: the run waits in its second, with the new
+  // drop file created and unfinished.
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  int capacity = fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  ASSERT_GE(capacity, 4096);
+  std::string filler(static_cast<std::size_t>(capacity) - kReading.size(), 'f');
+  ASSERT_EQ(write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+  pid_t pid =
+      Start({"/P", "door1", "/B", "Harbor", "Light", "BBS", "/S", "Dana", "Reyes"}, ends[1]);
+  close(ends[1]);
+  auto created = [&] {
+    return Found("door1/").size() == 2 || HoldsUnnamedFile(pid, root_ + "/door1/");
+  };
+  for (int tries = 0; tries < 500 && !created(); ++tries) usleep(10000);
+  ASSERT_TRUE(created());
+  ASSERT_EQ(rename((root_ + "/door1").c_str(), (root_ + "/door1.away").c_str()), 0);
+  ASSERT_EQ(symlink("elsewhere", (root_ + "/door1").c_str()), 0);
+  std::string out;
+  char buffer[8192];
+  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) out.append(buffer, got);
+  close(ends[0]);
+  EXPECT_EQ(Wait(pid), 0);
+  EXPECT_EQ(out, filler + kReading + kWriting + kClosing);
+  EXPECT_EQ(Found(), (Files{{"VXDOORS.DAT", Example()},
+                            {"door1", "-> elsewhere"},
+                            {"door1.away/", ""},
+                            {"door1.away/DORINFO1.DEF", ExampleDropFile()},
+                            {"elsewhere/", ""}}));
 }
 
 // The table that VXDORCNV.COM runs under DOSBox too.
@@ -416,7 +503,7 @@ TEST_F(CliTest, RunsTheWholeProgramTable) {
     std::time_t after = std::time(nullptr);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, cli::ErrorLine(c, true, "\n"));
+    EXPECT_EQ(result.err, cli::ErrorLine(c, true, RealRoot(), "\n"));
     Files found = Found();
     EXPECT_EQ(found, cli::WithClock(expected, found, before, after));
     ExpectMeta(c.setup.want);

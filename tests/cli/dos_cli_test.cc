@@ -334,7 +334,8 @@ TEST_F(DosCliTest, RunsTheWholeProgramTable) {
     if (one.setup.dosbox_trait != nullptr) expected = one.setup.dosbox_after;
     EXPECT_EQ(StatusIn(d + "/S" + n + ".TXT"), one.status);
     EXPECT_EQ(cli::ReadFile(d + "/O" + n + ".TXT"), WithImageKiB(one.out));
-    EXPECT_EQ(cli::ReadFile(d + "/E" + n + ".TXT"), cli::ErrorLine(one, false, "\r\n"));
+    EXPECT_EQ(cli::ReadFile(d + "/E" + n + ".TXT"),
+              cli::ErrorLine(one, false, "C:\\C" + n, "\r\n"));
     Files found = Found(c + "/C" + n);
     EXPECT_EQ(found, cli::WithClock(expected, found, before, after));
   }

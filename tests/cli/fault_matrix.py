@@ -4,11 +4,13 @@
 Usage: fault_matrix.py path/to/vxdorcnv
 
 A normal conversion of the example is traced first, once per setting (console a pipe or a file,
-an old DORINFO1.DEF there or not, DORINFO alone or all three drop files). Then each call it made is failed at each of its occurrences
-with every errno that call can really meet, and interrupted by SIGINT, SIGTERM and SIGHUP (which
-end the run with 255) and SIGQUIT (which ends it by itself once the unfinished file is gone). A
-signal that arrives while the caught signals are held back (while their handlers go in, around
-creating and renaming the new file, and at the end) counts from where they are let through again.
+an old DORINFO1.DEF there or not, DORINFO alone or all three drop files, and the system refusing
+unnamed files or every link that names a descriptor, so that the named temporary and the copy
+into one serve). Then each call it made is failed at each of its occurrences with every errno
+that call can really meet, and interrupted by SIGINT, SIGTERM and SIGHUP (which end the run with
+255) and SIGQUIT (which ends it by itself once the unfinished file is gone). A signal that arrives
+while it is held back (the signal mask is followed through the trace: while the handlers go in,
+while the new files are put in place, at the end) counts from where it is let through again.
 Each run must end as the failure rules say for the file that call concerned, with one line on
 standard error that tells why exactly when it failed, and must leave the directory holding each
 old drop file or the whole new one and nothing else: every old one while none was put in place.
@@ -26,7 +28,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 EXAMPLE = ROOT / "examples" / "board"
 ARGUMENTS = ["/P", "door1", "/B", "Harbor", "Light", "BBS", "/S", "Dana", "Reyes"]
-TRACED = "%file,%desc,rt_sigaction,rt_sigprocmask,getpid"
+TRACED = "%file,%desc,rt_sigaction,rt_sigprocmask,getpid,getrandom"
 OLD_DROP_FILE = b"an older drop file, not twelve lines\r\n"
 HALTING = b"Halting!\a\r\n"
 FATAL = {
@@ -56,9 +58,9 @@ CAUSES = {
 # Where the host knows more than the code.
 PRECISE_CAUSES = {"not a regular file", "read-only", "more than 7 other spellings"}
 REASON = re.compile(rb"vxdorcnv: (.*?)(?:: ([^:()]+) \(I/O code (\d+)\))?\n")
-# What failed, by exit status.
+# What failed, by exit status; a directory named must be the one the run looked in.
 FAILED = {
-    1: re.compile(rb"cannot open VXDOORS\.DAT"),
+    1: re.compile(rb"cannot open VXDOORS\.DAT in (?P<directory>.+)"),
     2: re.compile(rb"cannot close VXDOORS\.DAT"),
     # The host's name for it is door1/... unless a failure kept the letter case from being found.
     3: re.compile(rb"cannot (create|write) DOOR1\\(DORINFO1\.DEF|DOOR\.SYS|CHAIN\.TXT) "
@@ -72,6 +74,8 @@ ENDINGS = ["SIGQUIT"]
 SIGNALS = INTERRUPTS + ENDINGS
 NUMBERS = {"SIGINT": 2, "SIGTERM": 15, "SIGHUP": 1, "SIGQUIT": 3}
 STAT_CALLS = {"newfstatat", "fstat", "lstat", "stat", "statx"}
+# The calls that can give the drop file its name: a link of the unnamed new file, or a rename.
+PLACING_CALLS = {"linkat", "rename", "renameat", "renameat2"}
 # The drop files by the words of /F, and what of DOOR.SYS and CHAIN.TXT the clock gives: the
 # date, the time, and CHAIN.TXT's seconds after midnight (its line 24).
 DROP_FILES = {"DORINFO": "DORINFO1.DEF", "DOOR.SYS": "DOOR.SYS", "CHAIN.TXT": "CHAIN.TXT"}
@@ -82,7 +86,7 @@ ZONE_FILES = (b"/etc/localtime", b"/usr/share/zoneinfo")
 LINE = re.compile(r"^(\d+) +(\w+)\((.*)\) += (-?\d+|\?)(?: (E[A-Z0-9]+))?.*?( \(INJECTED\))?$")
 
 
-def reason_problems(status, stderr):
+def reason_problems(status, stderr, board):
     """What is wrong with standard error: one line after a failure, and nothing otherwise."""
     if status == 0 or status == 255 or status < 0:
         return [f"stderr: {stderr!r}"] if stderr else []
@@ -91,7 +95,10 @@ def reason_problems(status, stderr):
         return [f"exit {status} without its one line on standard error: {stderr!r}"]
     what, cause, code = reason.group(1), reason.group(2), reason.group(3)
     if status in FAILED:
-        wanted = FAILED[status].fullmatch(what) and code is not None
+        failed = FAILED[status].fullmatch(what)
+        directory = bytes(board.resolve())
+        wanted = failed and code is not None and \
+            failed.groupdict().get("directory", directory) == directory
     else:  # a run-time error: its number is the code of the failed console write
         wanted = what == b"cannot write standard output" and code is not None and \
             int(code) == status
@@ -130,6 +137,7 @@ class Call:
         self.concern = None  # "source", "target", "console", "process", "startup" or "null"
         self.path = None
         self.directory = False  # on a directory read for the letter case of a name part
+        self.door = False  # on the door directory itself, which every step of the replacement uses
 
 
 def strings(arguments):
@@ -140,7 +148,7 @@ def strings(arguments):
 def parse(log_text):
     """The traced calls in order, each with the file it concerned, read off the fds and paths."""
     calls = []
-    descriptors = {1: ("console", b"<stdout>", False)}
+    descriptors = {1: ("console", b"<stdout>", False, False)}
     looking_up = "source"  # whose name the latest stat of a name part belonged to
     for raw in log_text.splitlines():
         match = LINE.match(raw)
@@ -169,22 +177,33 @@ def parse(log_text):
 
         if name in ("rt_sigaction", "rt_sigprocmask", "getpid"):
             call.concern = "process"
-        elif name == "poll":
-            call.concern = "startup"  # which standard handles are closed
-        elif fd is not None and name not in ("openat",):
-            call.concern, call.path, call.directory = descriptors.get(fd, ("target", None, False))
+        elif name == "poll" or (name == "getrandom" and "GRND_NONBLOCK" in arguments):
+            call.concern = "startup"  # which standard handles are closed; the C library's own
+        elif name == "getrandom":
+            call.concern = "target"  # a fresh name of the program's own
+        elif fd is not None and descriptors.get(fd, (None, None, False, False))[3]:
+            # Relative to the door directory, or on it: the replacement.
+            call.concern, call.door = "target", name not in ("openat", "linkat")
+            call.path = texts[0] if texts else None
+        elif fd is not None and name != "openat":
+            call.concern, call.path, call.directory, call.door = descriptors.get(
+                fd, ("target", None, False, False))
             if fd == 1:
                 call.concern = "console"
         elif texts:
             call.path = texts[-1] if name == "rename" else texts[0]
             call.concern = of_path(call.path)
             call.directory = "O_DIRECTORY" in arguments
+            # The example's drop directory is one part deep: a directory opened by any other name
+            # than the current one's is the door directory.
+            if call.directory and call.concern == "target" and call.path not in (b".", b"./"):
+                call.directory, call.door = False, True
             if name in STAT_CALLS and call.concern in ("source", "target"):
                 looking_up = call.concern
         else:
             call.concern = "target"
         if name == "openat" and result.isdigit():
-            descriptors[int(result)] = (call.concern, call.path, call.directory)
+            descriptors[int(result)] = (call.concern, call.path, call.directory, call.door)
         calls.append(call)
     return calls
 
@@ -193,6 +212,9 @@ def errnos_for(call):
     """What the call can really meet, by what it is doing."""
     name = call.name
     if name == "openat":
+        if "O_TMPFILE" in call.arguments:
+            return ["EOPNOTSUPP", "EISDIR", "EACCES", "ENOSPC", "EROFS", "EDQUOT", "EMFILE",
+                    "EINTR"]
         if "O_CREAT" in call.arguments:
             return ["EACCES", "ENOSPC", "EROFS", "EDQUOT", "EMFILE", "ENFILE", "EEXIST", "EINTR"]
         if "O_DIRECTORY" in call.arguments:
@@ -208,8 +230,12 @@ def errnos_for(call):
         if "O_CREAT" in call.arguments or call.concern == "target":
             return ["EIO", "ENOSPC", "EDQUOT", "EINTR"]
         return ["EIO", "EINTR"]
-    if name == "rename":
+    if name in ("rename", "renameat", "renameat2"):
         return ["EIO", "EPERM", "EACCES", "ENOSPC", "EROFS", "EBUSY"]
+    if name == "linkat":
+        return ["ENOENT", "EEXIST", "EIO", "EPERM", "ENOSPC", "EDQUOT", "EMLINK", "EROFS"]
+    if name == "getrandom":
+        return ["ENOSYS", "EINTR"]
     if name in STAT_CALLS:
         return ["ENOENT", "EACCES", "EIO"] if call.path != b"<stdout>" else ["EIO"]
     if name == "getdents64":
@@ -246,7 +272,8 @@ def expected_statuses(call, errno, normal_errno):
         if call.name == "write":
             return {0} if errno == "EINTR" else {console_code(errno)}
         return {0}  # a console that cannot be examined is taken for a device
-    if errno == "EINTR" and call.name in ("openat", "read", "write", "close", "getdents64"):
+    if errno == "EINTR" and call.name in ("openat", "read", "write", "close", "getdents64",
+                                          "getrandom"):
         return {0}  # retried, or (close) the descriptor is gone anyway
     if call.concern == "source":
         if call.name == "openat":
@@ -259,17 +286,61 @@ def expected_statuses(call, errno, normal_errno):
     # The target.
     if call.directory:
         return {0} if call.name == "close" else {0, 3}  # its letter case may stay unknown
+    if call.name == "openat" and "O_TMPFILE" in call.arguments:
+        # Refused by the file system or kernel: a named temporary serves.
+        return {0} if errno in ("EOPNOTSUPP", "EISDIR") else {3}
     if call.name == "openat" and "O_CREAT" in call.arguments:
-        return {0} if errno == "EEXIST" else {3}  # EEXIST: the next temporary name is taken
+        return {0} if errno == "EEXIST" else {3}  # EEXIST: another fresh name is drawn
+    if call.name == "openat" and call.door:
+        return {3}  # the door directory cannot be opened
+    if call.name == "linkat":
+        # ENOENT: this way of naming a descriptor is refused, and the next one serves; EEXIST:
+        # a name that appeared meanwhile is replaced, or another fresh name is drawn.
+        return {0} if errno in ("ENOENT", "EEXIST") else {3}
+    if call.name == "close" and call.door:
+        return {0}  # nothing is lost by closing the directory
     if call.name == "fchown":
         return {0}  # the owner is kept where allowed, and the rest is no failure
-    if call.name in ("write", "close", "rename", "fchmod", "faccessat", "faccessat2"):
+    if call.name in ("write", "close", "rename", "renameat", "renameat2", "fchmod", "faccessat",
+                     "faccessat2", "getrandom") or (call.door and call.name == "getdents64"):
         return {3}
     return {0, 3}  # looking at a name part or at the old file
 
 
+def held_back(calls):
+    """For each signal, the call after which it arrives if sent as each call returns: that call,
+    or the one that lets it through again; None when it stays held back to the end."""
+    blocked = {signal: False for signal in SIGNALS}
+    after = []  # the signals held back after each call
+    for call in calls:
+        if call.name == "rt_sigprocmask" and call.result == "0":
+            how, _, rest = call.arguments.partition(",")
+            given = re.match(r"\s*(~?)\[([^\]]*)\]", rest)
+            if given:
+                names = set(given.group(2).split())
+                for signal in SIGNALS:
+                    listed = (signal[3:] in names) != (given.group(1) == "~")
+                    if how == "SIG_BLOCK":
+                        blocked[signal] = blocked[signal] or listed
+                    elif how == "SIG_UNBLOCK":
+                        blocked[signal] = blocked[signal] and not listed
+                    else:
+                        blocked[signal] = listed
+        after.append(dict(blocked))
+    delivered = {}
+    for signal in SIGNALS:
+        arrives, next_free = [None] * len(calls), None
+        for i in range(len(calls) - 1, -1, -1):
+            if not after[i][signal]:
+                next_free = i
+            arrives[i] = next_free
+        delivered[signal] = arrives
+    return delivered
+
+
 class Setting:
-    def __init__(self, label, console_is_file, old_drop_file, closed=(), formats=("DORINFO",)):
+    def __init__(self, label, console_is_file, old_drop_file, closed=(), formats=("DORINFO",),
+                 refuse=None):
         self.label = label
         self.console_is_file = console_is_file
         self.old_drop_file = old_drop_file
@@ -277,6 +348,10 @@ class Setting:
         self.formats = formats  # the words of /F
         self.drop_files = [DROP_FILES[word] for word in formats]
         self.arguments = ARGUMENTS + (["/F", *formats] if formats != ("DORINFO",) else [])
+        # (call, what its arguments hold, errno): that call refused in every run, the first one
+        # whose arguments hold the text, or every one when it is None.
+        self.refuse = refuse
+        self.refuse_at = None  # the occurrence of the call that holds the text, in a normal run
 
 
 SETTINGS = [
@@ -286,6 +361,15 @@ SETTINGS = [
     Setting("console a pipe, stdin and stderr closed", False, True, closed=(0, 2)),
     Setting("console a pipe, old drop files, all three formats", False, True,
             formats=("DORINFO", "DOOR.SYS", "CHAIN.TXT")),
+    # Where the file system or kernel has no unnamed files, and where no link can name one.
+    Setting("no unnamed files, old drop file", False, True,
+            refuse=("openat", "O_TMPFILE", "EOPNOTSUPP")),
+    Setting("no unnamed files, no drop file", False, False,
+            refuse=("openat", "O_TMPFILE", "EOPNOTSUPP")),
+    Setting("no link for a descriptor, old drop file", False, True,
+            refuse=("linkat", None, "ENOENT")),
+    Setting("no link for a descriptor, no drop file", False, False,
+            refuse=("linkat", None, "ENOENT")),
 ]
 
 
@@ -321,10 +405,27 @@ class Matrix:
         return board
 
     def run(self, setting, injection):
+        """One run; a setting's refusal of the first call holding a text is counted by
+        occurrence, so when a failure before it adds a call of that name, the count moves on."""
+        name, holding = setting.refuse[:2] if setting.refuse else (None, None)
+        k = setting.refuse_at
+        for _ in range(8):
+            done = self.run_once(setting, injection, k)
+            refused = [c for c in parse(done[3]) if c.name == name and c.injected]
+            if holding is None or all(holding in c.arguments for c in refused):
+                return done
+            k += 1
+        return done
+
+    def run_once(self, setting, injection, refuse_at):
         board = self.prepare(setting)
         log = self.scratch / "trace.log"
         console = self.scratch / "console.out"
         command = ["strace", "-f", "-qq", "-s", "4096", "-o", str(log), "-e", "trace=" + TRACED]
+        if setting.refuse:
+            name, holding, errno = setting.refuse
+            when = f":when={refuse_at}" if holding is not None else ""
+            command += ["-e", f"inject={name}:error={errno}{when}"]
         if injection:
             command += ["-e", "inject=" + injection]
         command += [self.binary] + setting.arguments
@@ -346,7 +447,7 @@ class Matrix:
         # ends the run before anything could be said.
         if 2 in setting.closed or (call is not None and call.concern == "null"):
             return [f"stderr: {stderr!r}"] if stderr else []
-        return reason_problems(status, stderr)
+        return reason_problems(status, stderr, self.scratch / "board")
 
     def check(self, label, problems):
         if problems:
@@ -387,6 +488,12 @@ class Matrix:
         return problems
 
     def baseline(self, setting):
+        if setting.refuse and setting.refuse[1] is not None and setting.refuse_at is None:
+            name, holding, _ = setting.refuse
+            plain = Setting(setting.label, setting.console_is_file, setting.old_drop_file,
+                            setting.closed, setting.formats)
+            calls = [c for c in parse(self.run(plain, None)[3]) if c.name == name]
+            setting.refuse_at = calls.index(next(c for c in calls if holding in c.arguments)) + 1
         status, stdout, stderr, log, board = self.run(setting, None)
         for name in setting.drop_files:
             drop = board / "door1" / name
@@ -407,28 +514,21 @@ class Matrix:
         occurrences = {}
         for index, call in enumerate(calls):
             occurrences.setdefault(call.name, []).append(index)
-        renames = [i for i, c in enumerate(calls) if c.name == "rename"]
-        rename_at = (renames[0], renames[-1]) if renames else None  # the first and the last
+        # The calls that gave a drop file its name, the first and the last: a rename, or a link
+        # straight to the name (a link to a fresh name of the program's own names nothing yet).
+        placings = [i for i, c in enumerate(calls) if c.name in PLACING_CALLS and not
+                    (c.name == "linkat" and strings(c.arguments)[-1].startswith(b".vxdorcnv-"))]
+        rename_at = (placings[0], placings[-1]) if placings else None
         # Its handler's installation, not the question what it was before.
         caught_at = {signal: next(i for i, c in enumerate(calls) if c.name == "rt_sigaction"
                                   and c.arguments.startswith(signal + ", {"))
                      for signal in SIGNALS}
-        blocks = [i for i, c in enumerate(calls)
-                  if c.name == "rt_sigprocmask" and c.arguments.startswith("SIG_BLOCK")]
-        # The last block is the end of the run, which never lets them through again.
-        released_at = blocks[-1]
-        let_through = {}  # a call in a held-back window -> the call that ends the window
-        # A window ends where the mask lets them through again, not where a window nested in it
-        # (one around each placing, inside the one around them all) puts the held mask back.
-        for start in blocks[:-1]:
-            end = next(i for i in range(start + 1, len(calls))
-                       if calls[i].name == "rt_sigprocmask"
-                       and calls[i].arguments.startswith("SIG_SETMASK, []"))
-            for i in range(start, end + 1):
-                let_through[i] = end
+        delivered_at = held_back(calls)
         size = 0
         failures = set(SIGNALS)
         for name, indexes in occurrences.items():
+            if setting.refuse and name == setting.refuse[0]:
+                continue  # the setting's own failure of that call takes its injection
             errnos = set()
             for index in indexes:
                 errnos.update(errnos_for(calls[index]))
@@ -446,15 +546,15 @@ class Matrix:
             for signal in SIGNALS:
                 for k in range(1, len(indexes) + 1):
                     self.interrupt_one(setting, calls, normal_lines, name, k, signal,
-                                       indexes[k - 1], rename_at, caught_at, released_at,
-                                       let_through)
+                                       indexes[k - 1], rename_at, caught_at, delivered_at)
                     size += 1
         return len(occurrences), len(calls), len(failures), size
 
     def fail_one(self, setting, calls, normal_lines, name, k, errno, indexes, rename_at):
         """Fails the k-th call of name with errno; False when there was no k-th call."""
         status, stdout, stderr, log, board = self.run(setting, f"{name}:error={errno}:when={k}")
-        injected = [c for c in parse(log) if c.injected]
+        injected = [c for c in parse(log) if c.injected and not
+                    (setting.refuse and c.name == setting.refuse[0])]
         if not injected:
             return False
         self.fired += 1
@@ -515,18 +615,20 @@ class Matrix:
         return []
 
     def interrupt_one(self, setting, calls, normal_lines, name, k, signal, at, rename_at,
-                      caught_at, released_at, let_through):
+                      caught_at, delivered_at):
         status, stdout, stderr, log, board = self.run(setting, f"{name}:signal={signal}:when={k}")
         self.fired += 1
         label = f"[{setting.label}] {name}#{k} {calls[at].concern} {signal}"
         problems = []
-        # The signal arrives as the call returns: caught from its handler's installation on,
-        # taken where a held-back window ends, and held back for good at the end of the run.
-        at = let_through.get(at, at)
-        if at < caught_at[signal] or (signal in ENDINGS and at < released_at):
-            allowed = {-NUMBERS[signal]}
-        elif at >= released_at:
+        # The signal arrives as the call returns, or where it is let through again if it is held
+        # back then; held back to the end, it dies with the run. It is caught from its handler's
+        # installation on.
+        at = delivered_at[signal][at]
+        if at is None:
             allowed = {0}
+            at = len(calls) - 1
+        elif at < caught_at[signal] or signal in ENDINGS:
+            allowed = {-NUMBERS[signal]}
         else:
             allowed = {255}
         if status not in allowed:

@@ -122,7 +122,8 @@ label='no VXDOORS.DAT: vxdorcnv fails with 1, the script stops with 1'
 new_node node4 empty
 VXDORCNV=$vxdorcnv run_script "$node" 'Harbor Light BBS' 'Dana Reyes' "$(door DORINFO1.DEF)"
 [ ! -e "$node/DORINFO1.DEF" ] || fail "a DORINFO1.DEF was written"
-grep -q 'vxdorcnv: cannot open VXDOORS.DAT: file not found (I/O code 2)' "$work/err" ||
+grep -qF "vxdorcnv: cannot open VXDOORS.DAT in $(cd "$node" && pwd -P): file not found (I/O code 2)" \
+  "$work/err" ||
   fail "the log lacks vxdorcnv's reason: $(cat "$work/err")"
 expect_door_not_started 1 'vxdorcnv failed .* exit status 1'
 

@@ -17,7 +17,8 @@
 
 namespace cli {
 
-// path → bytes; a path ending in "/" is a directory, kFifo a FIFO, "-> x" a link to x
+// path → bytes; a path ending in "/" is a directory, kFifo a FIFO, "-> x" a link to x, "=> x" a
+// hard link to the case's file x (laid only; it reads back as its bytes)
 using Files = std::map<std::string, std::string>;
 
 inline const std::string kFifo = "<fifo>";
@@ -36,6 +37,7 @@ struct Launch {
   bool no_descriptors = false;   // ulimit -n 0
   bool ignore_hangup = false;    // SIGHUP ignored, as under nohup
   bool console_pipe = false;     // stdout and stderr pipes, which a file-size limit cannot touch
+  bool no_core_file = false;     // ulimit -c 0, for a signal that the program lets end it
   bool little_memory = false;    // DOS: the program finds room to load, not for its data and stack
 };
 
@@ -80,6 +82,7 @@ struct WholeProgramCase {
   std::string out;
   // The line on standard error without its line end; empty for none. A part in braces is the
   // host's own name for a file: the Linux host shows it in brackets, DOS has none (ErrorLine).
+  // "@" stands for the directory the case runs in, as its host names it.
   std::string err;
   Files after;  // only the paths that changed or appeared
   int status;
@@ -87,10 +90,15 @@ struct WholeProgramCase {
 };
 
 // The line on standard error as a host tells it, with its line end: host_names for a host that
-// names files otherwise than DOS does.
-inline std::string ErrorLine(const WholeProgramCase& one, bool host_names, const char* line_end) {
+// names files otherwise than DOS does, directory the case's directory in the host's words.
+inline std::string ErrorLine(const WholeProgramCase& one, bool host_names,
+                             const std::string& directory, const char* line_end) {
   if (one.err.empty()) return "";
   std::string line = one.err;
+  for (std::size_t at = line.find('@'); at != std::string::npos;
+       at = line.find('@', at + directory.size())) {
+    line.replace(at, 1, directory);
+  }
   std::size_t open = line.find('{');
   if (open != std::string::npos) {
     std::size_t close = line.find('}', open);
@@ -223,7 +231,7 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
   static const std::string kFatal4 =
       kReading + "An error occurred reading VXDOORS.DAT!\r\n" + kHalting;
   static const std::string kNotRegular =
-      "vxdorcnv: cannot open VXDOORS.DAT: not a regular file (I/O code 5)";
+      "vxdorcnv: cannot open VXDOORS.DAT in @: not a regular file (I/O code 5)";
   static const std::string kClosedConsole =
       "vxdorcnv: cannot write standard output: file not open (I/O code 103)";
   static const char* const kNoLinks = "DOS has no links or FIFOs";
@@ -327,7 +335,7 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
        {{"door1/", ""}, {"door1/VXDOORS.DAT", Example()}, {"door1/DORINFO1.DEF", kOld}},
        kExample,
        kFatal1,
-       "vxdorcnv: cannot open VXDOORS.DAT: file not found (I/O code 2)",
+       "vxdorcnv: cannot open VXDOORS.DAT in @: file not found (I/O code 2)",
        {},
        1},
       {"fatal error 1: VXDOORS.DAT is a directory",
@@ -665,6 +673,58 @@ inline const std::vector<WholeProgramCase>& WholeProgramCases() {
         .why_one_host = "a DOS name has one letter case",
         .set = {{"door1/dorinfo1.def", 0640}},
         .want = {{"door1/DORINFO1.DEF", 0644}, {"door1/dorinfo1.def", 0640}}}},
+      // Every entry that spells the drop file's name is served as the name itself is: a link
+      // is replaced, never followed, and a hard link gets a file of its own.
+      {"a hard link of DORINFO1.DEF as dorinfo1.def gets the new bytes too",
+       {{"VXDOORS.DAT", Example()},
+        {"door1/", ""},
+        {"door1/DORINFO1.DEF", kOld},
+        {"door1/dorinfo1.def", "=> door1/DORINFO1.DEF"}},
+       kExample,
+       kConverted,
+       "",
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}, {"door1/dorinfo1.def", ExampleDropFile()}},
+       0,
+       {.hosts = Hosts::kLinuxOnly, .why_one_host = kNoLinks}},
+      {"a link as dorinfo1.def is replaced, not what it points to",
+       {{"VXDOORS.DAT", Example()},
+        {"planted/", ""},
+        {"planted/x", kOld},
+        {"door1/", ""},
+        {"door1/DORINFO1.DEF", kOld},
+        {"door1/dorinfo1.def", "-> ../planted/x"}},
+       kExample,
+       kConverted,
+       "",
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}, {"door1/dorinfo1.def", ExampleDropFile()}},
+       0,
+       {.hosts = Hosts::kLinuxOnly,
+        .why_one_host = kNoLinks,
+        .want = {{"door1/dorinfo1.def", 0644, geteuid(), getegid()}}}},
+      {"a hard link of another file as dorinfo1.def: that file keeps its bytes",
+       {{"VXDOORS.DAT", Example()},
+        {"another", kOld},
+        {"door1/", ""},
+        {"door1/DORINFO1.DEF", kOld},
+        {"door1/dorinfo1.def", "=> another"}},
+       kExample,
+       kConverted,
+       "",
+       {{"door1/DORINFO1.DEF", ExampleDropFile()}, {"door1/dorinfo1.def", ExampleDropFile()}},
+       0,
+       {.hosts = Hosts::kLinuxOnly, .why_one_host = kNoLinks}},
+      {"a FIFO as dorinfo1.def refuses the creation",
+       {{"VXDOORS.DAT", Example()},
+        {"door1/", ""},
+        {"door1/DORINFO1.DEF", kOld},
+        {"door1/dorinfo1.def", kFifo}},
+       kExample,
+       kNotCreated,
+       "vxdorcnv: cannot create DOOR1\\DORINFO1.DEF{door1/DORINFO1.DEF}: not a regular file (I/O "
+       "code 5)",
+       {},
+       3,
+       {.hosts = Hosts::kLinuxOnly, .why_one_host = kNoLinks}},
       // The other formats, the node and the lower-case names.
       {"every format, node 10",
        kBoardWithOld,

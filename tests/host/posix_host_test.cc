@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -290,28 +292,54 @@ TEST_F(PosixHostTest, TheNewFileKeepsModeAndOwner) {
   EXPECT_EQ(ReadFile("DORINFO1.DEF"), "new");
 }
 
-// A door may look for any letter case of the drop file: every regular file that spells its name
-// gets the same new bytes, each keeping its own mode; links and other names are left alone.
+// A door may look for any letter case of the drop file: every name that spells it gets the same
+// new bytes, each keeping its own mode. A link among them is replaced itself, as the target would
+// be, and a hard link is a name like any other: what either leads to keeps its bytes.
 TEST_F(PosixHostTest, ServesEverySpellingOfTheTarget) {
   WriteFile("DORINFO1.DEF", "old", 0640);
   WriteFile("dorinfo1.def", "older", 0604);
   WriteFile("elsewhere", "precious");
   ASSERT_EQ(symlink("elsewhere", "DorInfo1.Def"), 0);
+  WriteFile("outside", "kept");
+  ASSERT_EQ(link("outside", "DORinfo1.def"), 0);
   WriteFile("DORINFO1.DEX", "other");
+  mode_t previous = umask(022);
   EXPECT_EQ(Replace("DORINFO1.DEF", "new", true), kIoOk);
-  EXPECT_EQ(ReadFile("DORINFO1.DEF"), "new");
-  EXPECT_EQ(ReadFile("dorinfo1.def"), "new");
+  umask(previous);
+  for (const char* name : {"DORINFO1.DEF", "dorinfo1.def", "DorInfo1.Def", "DORinfo1.def"}) {
+    SCOPED_TRACE(name);
+    struct stat status;
+    ASSERT_EQ(lstat(name, &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_nlink, 1u);
+    EXPECT_EQ(ReadFile(name), "new");
+  }
   EXPECT_EQ(ModeOf("DORINFO1.DEF"), 0640u);
   EXPECT_EQ(ModeOf("dorinfo1.def"), 0604u);
+  EXPECT_EQ(ModeOf("DorInfo1.Def"), 0644u);  // a link counts as no old file
   EXPECT_EQ(ReadFile("elsewhere"), "precious");
+  EXPECT_EQ(ReadFile("outside"), "kept");
   EXPECT_EQ(ReadFile("DORINFO1.DEX"), "other");
-  EXPECT_EQ(Entries("."), (std::vector<std::string>{"DORINFO1.DEF", "DORINFO1.DEX", "DorInfo1.Def",
-                                                    "dorinfo1.def", "elsewhere"}));
+  EXPECT_EQ(Entries("."),
+            (std::vector<std::string>{"DORINFO1.DEF", "DORINFO1.DEX", "DORinfo1.def",
+                                      "DorInfo1.Def", "dorinfo1.def", "elsewhere", "outside"}));
   // Not kept: every spelling keeps its old bytes.
   EXPECT_EQ(Replace("dorinfo1.DEF", "discarded", false), kIoOk);
   EXPECT_EQ(ReadFile("DORINFO1.DEF"), "new");
   EXPECT_EQ(ReadFile("dorinfo1.def"), "new");
-  EXPECT_EQ(Entries(".").size(), 5u);
+  EXPECT_EQ(Entries(".").size(), 7u);
+}
+
+// The same file under two spellings, as "ln DORINFO1.DEF dorinfo1.def" leaves it: each name is
+// served, so that neither keeps the previous caller's bytes.
+TEST_F(PosixHostTest, AHardLinkOfTheTargetIsASpellingToo) {
+  WriteFile("DORINFO1.DEF", "previous caller", 0640);
+  ASSERT_EQ(link("DORINFO1.DEF", "dorinfo1.def"), 0);
+  EXPECT_EQ(Replace("DORINFO1.DEF", "new", true), kIoOk);
+  EXPECT_EQ(ReadFile("DORINFO1.DEF"), "new");
+  EXPECT_EQ(ReadFile("dorinfo1.def"), "new");
+  EXPECT_EQ(ModeOf("dorinfo1.def"), 0640u);
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"DORINFO1.DEF", "dorinfo1.def"}));
 }
 
 // Seven other spellings are served; an eighth, or one that may not be replaced, refuses the
@@ -361,7 +389,8 @@ TEST_F(PosixHostTest, AFailedRenameLeavesNoNewFileAndTheTargetOld) {
   Handle handle = kNoHandle;
   FileKind kind;
   ASSERT_EQ(PosixHost().CreateReplacement("DORINFO1.DEF", 12, handle, kind), kIoOk);
-  EXPECT_EQ(Entries(".").size(), 4u);
+  // The new files have no names until they are put in place.
+  EXPECT_EQ(Entries(".").size(), 2u);
   ASSERT_EQ(PosixHost().WriteBlock(handle, reinterpret_cast<const std::uint8_t*>("new"), 3).count,
             3u);
   // A directory that is not empty cannot be replaced by a file.
@@ -376,8 +405,13 @@ TEST_F(PosixHostTest, AFailedRenameLeavesNoNewFileAndTheTargetOld) {
 // The directory is open to all, so only the target's own permission can stop the rename.
 TEST_F(PosixHostTest, RefusesAnExistingTargetTheUserMayNotWrite) {
   ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
-  // Root's own file, writable by its owner only; an ordinary user's test has only 0444 to try.
+  // Another user's file, writable by its owner only; an ordinary user's test has only 0444 to
+  // try. (The host takes the user it was started as for its own: the child below changes its
+  // user without starting anew, so the file must not be that user's.)
   WriteFile("DORINFO1.DEF", "old", geteuid() == 0 ? 0644 : 0444);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown("DORINFO1.DEF", 1, 1), 0);
+  }
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -437,7 +471,6 @@ TEST_F(PosixHostTest, RemovesTheUnfinishedFiles) {
   Handle handle = kNoHandle;
   FileKind kind;
   ASSERT_EQ(PosixHost().CreateReplacement("DORINFO1.DEF", 12, handle, kind), kIoOk);
-  EXPECT_EQ(Entries(".").size(), 4u);
   PosixHost().RemoveUnfinished();
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"DORINFO1.DEF", "dorinfo1.def"}));
   // Its handle still closes, but the file is gone and cannot take its name.
@@ -445,6 +478,92 @@ TEST_F(PosixHostTest, RemovesTheUnfinishedFiles) {
   EXPECT_EQ(ReadFile("DORINFO1.DEF"), "old");
   EXPECT_EQ(ReadFile("dorinfo1.def"), "old");
   EXPECT_EQ(Entries(".").size(), 2u);
+}
+
+// Nothing but the directory found at the start is written to: a door directory swapped for a
+// link to another one while the file is written (as a user who may rename the entries beside it
+// could do) neither moves the drop file there nor leaves anything behind.
+TEST_F(PosixHostTest, ADirectorySwappedMidwayDoesNotMoveTheReplacement) {
+  MakeDirectory("door");
+  WriteFile("door/DORINFO1.DEF", "old");
+  MakeDirectory("elsewhere");
+  Handle handle = kNoHandle;
+  FileKind kind;
+  ASSERT_EQ(PosixHost().CreateReplacement("DOOR\\DORINFO1.DEF", 17, handle, kind), kIoOk);
+  ASSERT_EQ(rename("door", "door.away"), 0);
+  ASSERT_EQ(symlink("elsewhere", "door"), 0);
+  ASSERT_EQ(PosixHost().WriteBlock(handle, reinterpret_cast<const std::uint8_t*>("new"), 3).count,
+            3u);
+  EXPECT_EQ(CloseAndPlace(handle), kIoOk);
+  EXPECT_EQ(ReadFile("door.away/DORINFO1.DEF"), "new");
+  EXPECT_EQ(Entries("door.away"), std::vector<std::string>{"DORINFO1.DEF"});
+  EXPECT_EQ(Entries("elsewhere"), std::vector<std::string>{});
+}
+
+// The new file is given to the old one's owner only once its bytes are in: before that, the
+// owner could write into it while the run is stopped.
+TEST_F(PosixHostTest, TheOwnerIsGivenOnlyAfterTheBytes) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a file away";
+  WriteFile("DORINFO1.DEF", "old", 0644);
+  ASSERT_EQ(chown("DORINFO1.DEF", 65534, 65534), 0);
+  Handle handle = kNoHandle;
+  FileKind kind;
+  ASSERT_EQ(PosixHost().CreateReplacement("DORINFO1.DEF", 12, handle, kind), kIoOk);
+  ASSERT_EQ(PosixHost().WriteBlock(handle, reinterpret_cast<const std::uint8_t*>("new"), 3).count,
+            3u);
+  struct stat unfinished;
+  ASSERT_EQ(fstat(handle, &unfinished), 0);
+  EXPECT_EQ(unfinished.st_uid, 0u);
+  EXPECT_EQ(unfinished.st_mode & 07777, 0600u);
+  EXPECT_EQ(CloseAndPlace(handle), kIoOk);
+  struct stat placed;
+  ASSERT_EQ(stat("DORINFO1.DEF", &placed), 0);
+  EXPECT_EQ(placed.st_uid, 65534u);
+  EXPECT_EQ(placed.st_gid, 65534u);
+  EXPECT_EQ(placed.st_mode & 07777, 0644u);
+  EXPECT_EQ(ReadFile("DORINFO1.DEF"), "new");
+}
+
+// Links planted under every name a run could be expected to use beside the drop file change
+// nothing: the names of its own cannot be foretold, and nothing is written through a link.
+TEST_F(PosixHostTest, LinksPlantedUnderLikelyNamesDoNotMatter) {
+  WriteFile("DORINFO1.DEF", "old");
+  MakeDirectory("planted");
+  for (unsigned attempt = 0; attempt < 256; ++attempt) {
+    char name[64];
+    snprintf(name, sizeof name, ".vxdorcnv-%08x-%02x.tmp", static_cast<unsigned>(getpid()),
+             attempt);
+    ASSERT_EQ(symlink("planted/target", name), 0);
+  }
+  EXPECT_EQ(Replace("DORINFO1.DEF", "new", true), kIoOk);
+  EXPECT_EQ(ReadFile("DORINFO1.DEF"), "new");
+  EXPECT_EQ(Entries("planted"), std::vector<std::string>{});
+  EXPECT_EQ(Entries(".").size(), 258u);
+}
+
+// With every descriptor taken, a name whose letter case has to be looked up fails for that
+// cause, not as a file or directory that is not there.
+TEST_F(PosixHostTest, ALookupThatCannotListItsDirectoryTellsWhy) {
+  WriteFile("vxdoors.dat", "x");
+  MakeDirectory("door");
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  struct rlimit few = before;
+  few.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+  int error = errno;
+  Handle handle = kNoHandle;
+  FileKind kind;
+  IoCode opened = PosixHost().OpenExisting("VXDOORS.DAT", 11, handle);
+  IoCode created = PosixHost().CreateReplacement("DOOR\\DORINFO1.DEF", 17, handle, kind);
+  for (int fd : taken) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+  ASSERT_EQ(error, EMFILE);
+  EXPECT_EQ(opened, kTooManyOpenFiles);
+  EXPECT_EQ(created, kTooManyOpenFiles);
+  EXPECT_EQ(Entries("door"), std::vector<std::string>{});
 }
 
 // The host tells its own files by what it opened, not by number: a file read on a low descriptor

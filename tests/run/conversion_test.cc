@@ -144,14 +144,14 @@ TEST(ConversionTest, FatalErrorsPrintTheirMessageAndEndWithTheirCode) {
        {},
        "VXDOORS.DAT not found!\r\n" + kHalting,
        1,
-       "vxdorcnv: cannot open VXDOORS.DAT: file not found (I/O code 2)\n"},
+       "vxdorcnv: cannot open VXDOORS.DAT in C:\\VX\\NODE1: file not found (I/O code 2)\n"},
       {"VXDOORS.DAT not a regular file",
        {{"VXDOORS.DAT", kDoorFile}},
        full,
        {{Request::kOpen, 1, host::kAccessDenied}},
        "VXDOORS.DAT not found!\r\n" + kHalting,
        1,
-       "vxdorcnv: cannot open VXDOORS.DAT: not a regular file (I/O code 5)\n",
+       "vxdorcnv: cannot open VXDOORS.DAT in C:\\VX\\NODE1: not a regular file (I/O code 5)\n",
        host::Refusal::kNotRegularFile},
       {"drop directory missing",
        {{"VXDOORS.DAT", kDoorFile}},
@@ -239,6 +239,8 @@ TEST(ConversionTest, FatalErrorsPrintTheirMessageAndEndWithTheirCode) {
     fake.faults = c.faults;
     fake.refusal = c.refusal;
     fake.host_names = c.host_names;
+    // Told only where VXDOORS.DAT was not opened; the sweep below runs where it cannot be told.
+    fake.current_directory = "C:\\VX\\NODE1";
     std::map<std::string, std::string> before = fake.files;
     Outcome outcome = Convert(fake, c.arguments);
     EXPECT_EQ(outcome.status, c.status);

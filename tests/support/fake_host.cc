@@ -121,6 +121,11 @@ bool FakeHost::HostName(const char* name, std::size_t length, char* out, std::si
   return true;
 }
 
+std::size_t FakeHost::CurrentDirectory(char* out, std::size_t capacity) {
+  if (current_directory.size() > capacity) return 0;
+  return current_directory.copy(out, current_directory.size());
+}
+
 void FakeHost::WriteErrorLine(const char* text, std::size_t length) {
   error_output.append(text, length);
   error_output += '\n';

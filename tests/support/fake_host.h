@@ -49,6 +49,8 @@ class FakeHost final : public host::Host {
   host::Refusal refusal = host::Refusal::kNone;
   // Host names by DOS-style name, for the names the host spells differently.
   std::map<std::string, std::string> host_names;
+  // What CurrentDirectory gives; empty: the host cannot tell it.
+  std::string current_directory;
   // The lines written to standard error, each ending in "\n".
   std::string error_output;
   int unfinished_removed = 0;
@@ -81,6 +83,7 @@ class FakeHost final : public host::Host {
   host::Refusal LastRefusal() override { return refusal; }
   bool HostName(const char* name, std::size_t length, char* out, std::size_t capacity,
                 std::size_t& out_length) override;
+  std::size_t CurrentDirectory(char* out, std::size_t capacity) override;
   void WriteErrorLine(const char* text, std::size_t length) override;
   void RemoveUnfinished() override;
   void BlockInterrupts() override { interrupts_blocked = true; }
