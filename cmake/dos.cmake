@@ -31,12 +31,13 @@ set(VXDORCNV_DOS_CODE_OPTIONS
 # Optimizations that -Oz weighs by instruction counts, as if for 32-bit code, and that cost
 # VXDORCNV.COM bytes, each measured alone and together on the whole image: some 300 bytes. A
 # function called once stays a function (inlined, its locals would push the caller's stack
-# offsets past 127 bytes, each of them then 3 bytes longer), and loops, invariants and common
-# code stay where they are written rather than being copied, hoisted or unrolled, and a branch
-# stays a branch.
+# offsets past 127 bytes, each of them then 3 bytes longer), loops, invariants and common code
+# stay where they are written rather than being copied, hoisted or unrolled, and a branch stays
+# a branch. Data is aligned only as its types need, some 300 bytes more: the texts and tables
+# would otherwise each start on 32 bytes, which only speeds up vector code.
 set(VXDORCNV_DOS_SIZE_OPTIONS
     -fno-expensive-optimizations -fno-inline-functions-called-once -fno-tree-ch -fno-tree-loop-im
-    -fno-tree-loop-ivcanon -fno-code-hoisting -fno-if-conversion)
+    -fno-tree-loop-ivcanon -fno-code-hoisting -fno-if-conversion -malign-data=abi)
 list(APPEND VXDORCNV_DOS_CODE_OPTIONS ${VXDORCNV_DOS_SIZE_OPTIONS})
 set(VXDORCNV_DOS_COMPILE_OPTIONS
     ${VXDORCNV_DOS_CODE_OPTIONS} -ffreestanding -fno-pic -fno-asynchronous-unwind-tables
