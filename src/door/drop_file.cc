@@ -11,6 +11,13 @@ constexpr std::int32_t kRates[] = {300, 1200, 2400, 4800, 9600, 19200, 38400, 57
 constexpr std::int32_t kUnknownRate = 38400;
 
 constexpr auto kFirstText = static_cast<std::uint8_t>(Field::kBoardName);
+constexpr auto kFirstCallerText = static_cast<std::uint8_t>(Field::kName);
+// The texts as they stand, by code from the first of the board's and from the first of the
+// caller's.
+constexpr ShortString BoardSettings::*kBoardTexts[] = {
+    &BoardSettings::BbsName, &BoardSettings::SysopFirstName, &BoardSettings::SysopLastName};
+constexpr ShortString Caller::*kCallerTexts[] = {&Caller::FullName, &Caller::FirstName,
+                                                 &Caller::Speed, &Caller::Port};
 constexpr auto kFirstNumber = static_cast<std::uint8_t>(Field::kRate);
 constexpr auto kFirstTwoDigits = static_cast<std::uint8_t>(Field::kMonth);
 
@@ -45,10 +52,6 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
   const Caller& caller = facts.caller;
   const BoardSettings& board = facts.board;
   const host::LocalTime& now = facts.now;
-  // Every field's value, by its code from the first of its kind.
-  const ShortString* const texts[] = {&board.BbsName,   &board.SysopFirstName, &board.SysopLastName,
-                                      &caller.FullName, &caller.FirstName,     &caller.Speed,
-                                      &caller.Port};
   std::int32_t minutes = Minutes(caller);
   // By code from the first number; the clock's fields get two digits.
   const std::int32_t numbers[] = {
@@ -77,8 +80,10 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
       std::int32_t value = numbers[code - kFirstNumber];
       if (code >= kFirstTwoDigits && value < 10) line.Append('0');
       text::AppendNumber(line, value);
+    } else if (code >= kFirstCallerText) {
+      Append(line, caller.*kCallerTexts[code - kFirstCallerText]);
     } else if (code >= kFirstText) {
-      Append(line, *texts[code - kFirstText]);
+      Append(line, board.*kBoardTexts[code - kFirstText]);
     } else if (code == static_cast<std::uint8_t>(Field::kCut)) {
       line_cut = static_cast<std::uint8_t>(*++at);
     } else if (code == static_cast<std::uint8_t>(Field::kLocal)) {
