@@ -81,7 +81,7 @@ class ErrorLine {
   std::size_t Length() const { return length_; }
 
  private:
-  char bytes_[1024];
+  char bytes_[1024] = {};
   std::size_t length_ = 0;
 };
 
@@ -132,8 +132,9 @@ void AddTargetName(ErrorLine& line, const ShortString& name) {
 void TellReason() {
   if (told == Told::kNothing) return;
   // Static rather than on the stack, where its kilobyte would put every other local of the
-  // function beyond the reach of a byte's offset in VXDORCNV.COM's code.
-  static ErrorLine line;
+  // function beyond the reach of a byte's offset in VXDORCNV.COM's code; built by the compiler,
+  // so that no guard of a first call is needed.
+  static constinit ErrorLine line;
   line.Clear();
   line.Add(kReasonPrefix);
   // A failed console write is told as a failure with no file and nothing the host refused.
