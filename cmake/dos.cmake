@@ -28,6 +28,19 @@ set(VXDORCNV_HOST dos CACHE STRING "The host the program is built for: posix or 
 # same way. The link, which makes the code, takes the same options.
 set(VXDORCNV_DOS_CODE_OPTIONS
     -m16 -march=i386 -Oz -fomit-frame-pointer -mregparm=3 -freg-struct-return -fno-jump-tables)
+# Optimizations that -Oz weighs by instruction counts, as if for 32-bit code, and that cost
+# VXDORCNV.COM bytes, each measured alone and together on the whole image: some 300 bytes. A
+# function called once stays a function (inlined, its locals would push the caller's stack
+# offsets past 127 bytes, each of them then 3 bytes longer), loops, invariants and common code
+# stay where they are written rather than being copied, hoisted or unrolled, and a branch stays
+# a branch. Data is aligned only as its types need, some 300 bytes more: the texts and tables
+# would otherwise each start on 32 bytes, which only speeds up vector code. A function with
+# arguments beyond the three in registers takes them off the stack itself, once rather than
+# after every call of it (the code the compiler does not see passes none).
+set(VXDORCNV_DOS_SIZE_OPTIONS
+    -fno-expensive-optimizations -fno-inline-functions-called-once -fno-tree-ch -fno-tree-loop-im
+    -fno-tree-loop-ivcanon -fno-code-hoisting -fno-if-conversion -malign-data=abi -mrtd)
+list(APPEND VXDORCNV_DOS_CODE_OPTIONS ${VXDORCNV_DOS_SIZE_OPTIONS})
 set(VXDORCNV_DOS_COMPILE_OPTIONS
     ${VXDORCNV_DOS_CODE_OPTIONS} -ffreestanding -fno-pic -fno-asynchronous-unwind-tables
     -fno-unwind-tables -fno-threadsafe-statics -mpreferred-stack-boundary=2 -ffunction-sections

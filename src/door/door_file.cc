@@ -16,30 +16,22 @@ bool Taken(ReadOutcome& outcome) {
   return false;
 }
 
-bool ReadLine(text::TextFile& source, ShortString& line, ReadOutcome& outcome) {
-  line = ReadTextLine(source);
-  return Taken(outcome);
-}
-
-// A line nobody uses: skipping it consumes exactly what reading it would, and fails alike.
-bool PassLine(text::TextFile& source, ReadOutcome& outcome) {
-  text::SkipLine(source);
-  return Taken(outcome);
-}
-
 }  // namespace
 
 ReadOutcome ReadDoorFile(text::TextFile& source, Caller& caller) {
+  // Lines 1 to 10, each into its field or, for a line nobody uses, skipped: skipping a line
+  // consumes exactly what reading it would, and fails alike.
+  ShortString* const lines[] = {
+      nullptr,      &caller.FullName,    nullptr, &caller.FirstName, &caller.Speed,
+      &caller.Port, &caller.MinutesLeft, nullptr, nullptr,           nullptr};
   ReadOutcome outcome;
-  if (!PassLine(source, outcome)) return outcome;
-  if (!ReadLine(source, caller.FullName, outcome)) return outcome;
-  if (!PassLine(source, outcome)) return outcome;
-  if (!ReadLine(source, caller.FirstName, outcome)) return outcome;
-  if (!ReadLine(source, caller.Speed, outcome)) return outcome;
-  if (!ReadLine(source, caller.Port, outcome)) return outcome;
-  if (!ReadLine(source, caller.MinutesLeft, outcome)) return outcome;
-  for (int line = 8; line <= 10; ++line) {
-    if (!PassLine(source, outcome)) return outcome;
+  for (ShortString* line : lines) {
+    if (line != nullptr) {
+      *line = ReadTextLine(source);
+    } else {
+      text::SkipLine(source);
+    }
+    if (!Taken(outcome)) return outcome;
   }
 
   bool found = false;

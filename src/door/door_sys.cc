@@ -15,14 +15,10 @@ constexpr char kSource[] =
     "0\n0\n";                                                               // 51-52
 constexpr auto kLayout = layout::Compile<layout::CompiledSize(kSource)>(kSource);
 
-// A common kit reads lines into 80-byte buffers and keeps the CR on Linux: a longer line would
-// shift every line after it.
-constexpr std::uint8_t kLineCut = 77;
-
 }  // namespace
 
 void WriteDoorSys(text::TextFile& target, const DropFacts& facts) {
-  WriteLayout(target, kLayout.bytes, kLineCut, facts);
+  WriteLayout(target, kLayout.bytes, kKitLineCut, facts);
 }
 
 }  // namespace door

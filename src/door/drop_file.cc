@@ -11,6 +11,13 @@ constexpr std::int32_t kRates[] = {300, 1200, 2400, 4800, 9600, 19200, 38400, 57
 constexpr std::int32_t kUnknownRate = 38400;
 
 constexpr auto kFirstText = static_cast<std::uint8_t>(Field::kBoardName);
+constexpr auto kFirstCallerText = static_cast<std::uint8_t>(Field::kName);
+// The texts as they stand, by code from the first of the board's and from the first of the
+// caller's.
+constexpr ShortString BoardSettings::*kBoardTexts[] = {
+    &BoardSettings::BbsName, &BoardSettings::SysopFirstName, &BoardSettings::SysopLastName};
+constexpr ShortString Caller::*kCallerTexts[] = {&Caller::FullName, &Caller::FirstName,
+                                                 &Caller::Speed, &Caller::Port};
 constexpr auto kFirstNumber = static_cast<std::uint8_t>(Field::kRate);
 constexpr auto kFirstTwoDigits = static_cast<std::uint8_t>(Field::kMonth);
 
@@ -45,16 +52,21 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
   const Caller& caller = facts.caller;
   const BoardSettings& board = facts.board;
   const host::LocalTime& now = facts.now;
-  // Every field's value, by its code from the first of its kind.
-  const ShortString* const texts[] = {&board.BbsName,   &board.SysopFirstName, &board.SysopLastName,
-                                      &caller.FullName, &caller.FirstName,     &caller.Speed,
-                                      &caller.Port};
   std::int32_t minutes = Minutes(caller);
-  const std::int32_t numbers[] = {Rate(caller), minutes,
-                                  minutes * 60, caller.SecurityLevel,
-                                  facts.node,   (now.hour * 60 + now.minute) * 60 + now.second};
-  const std::uint8_t two_digits[] = {now.month, now.day, static_cast<std::uint8_t>(now.year % 100),
-                                     now.hour, now.minute};
+  // By code from the first number; the clock's fields get two digits.
+  const std::int32_t numbers[] = {
+      Rate(caller),                                    // {rate}
+      minutes,                                         // {minutes}
+      minutes * 60,                                    // {seconds}
+      caller.SecurityLevel,                            // {level}
+      facts.node,                                      // {node}
+      (now.hour * 60 + now.minute) * 60 + now.second,  // {day-seconds}
+      now.month,                                       // {mm}
+      now.day,                                         // {dd}
+      now.year % 100,                                  // {yy}
+      now.hour,                                        // {hh}
+      now.minute,                                      // {min}
+  };
   std::int32_t port = 0;
   bool local = NumberOfLine(caller.Port, port) && port == 0;
 
@@ -64,14 +76,14 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
     auto code = static_cast<std::uint8_t>(*at);
     if (code >= 0x20) {
       line.Append(*at);
-    } else if (code >= kFirstTwoDigits) {
-      std::uint8_t value = two_digits[code - kFirstTwoDigits];
-      line.Append(static_cast<char>('0' + value / 10));
-      line.Append(static_cast<char>('0' + value % 10));
     } else if (code >= kFirstNumber) {
-      Append(line, text::NumberText(numbers[code - kFirstNumber]));
+      std::int32_t value = numbers[code - kFirstNumber];
+      if (code >= kFirstTwoDigits && value < 10) line.Append('0');
+      text::AppendNumber(line, value);
+    } else if (code >= kFirstCallerText) {
+      Append(line, caller.*kCallerTexts[code - kFirstCallerText]);
     } else if (code >= kFirstText) {
-      Append(line, *texts[code - kFirstText]);
+      Append(line, board.*kBoardTexts[code - kFirstText]);
     } else if (code == static_cast<std::uint8_t>(Field::kCut)) {
       line_cut = static_cast<std::uint8_t>(*++at);
     } else if (code == static_cast<std::uint8_t>(Field::kLocal)) {
@@ -99,7 +111,7 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
       }
       Append(line, caller.MinutesLeft);
     } else if (code == '\n') {
-      if (line.Length() > line_cut) line.Assign(line.Bytes(), line_cut);
+      line.Cut(line_cut);
       for (std::size_t i = 0; i < line.Length(); ++i) {
         if (line.At(i) == '\n') line.Set(i, ' ');
       }

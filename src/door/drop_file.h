@@ -54,6 +54,10 @@ enum class Field : std::uint8_t {
 // 546 minutes are 32,760 seconds: doors read the seconds as signed 16-bit values.
 inline constexpr std::int32_t kMostMinutes = 546;
 
+// A common kit reads DOOR.SYS and CHAIN.TXT lines into 80-byte buffers and keeps the CR on
+// Linux: a longer line would shift every line after it.
+inline constexpr std::uint8_t kKitLineCut = 77;
+
 // Writes the compiled layout's lines, each cut to cut characters (or its own {N}), a caller's
 // LF written as a blank, CR LF after each. A local caller is one whose port reads 0. Tests
 // nothing: a failed write stays pending.

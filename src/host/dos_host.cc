@@ -723,6 +723,9 @@ CommandTail ReadCommandTail() {
 }
 
 Host& DefaultHost() { return the_dos_host; }
+// No test puts a host of its own in place here: the host in use is known when VXDORCNV.COM is
+// built, and each call of it is a direct one, which costs fewer bytes than one through the table.
+Host& CurrentHost() { return the_dos_host; }
 
 }  // namespace host
 

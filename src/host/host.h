@@ -123,7 +123,8 @@ class Host {
 // The host this build was made for; its own file defines it.
 Host& DefaultHost();
 
-// The host in use: the default host unless a test put another in its place.
+// The host in use: the default host unless a test put another in its place. VXDORCNV.COM has
+// no UseHost: its host is always the DOS host.
 Host& CurrentHost();
 void UseHost(Host& host);
 

@@ -25,36 +25,58 @@ namespace {
 
 // The run's program-wide state.
 Settings settings;
-door::Caller caller;
-text::TextFile source;
-text::TextFile target;
+constinit door::Caller caller;
+constinit text::TextFile source;
+constinit text::TextFile target;
 
-// Equality with a literal, without making a text of it first.
+// Equality with one of the program's texts, without making a text of it first.
+bool Is(const ShortString& text, const char* words) {
+  return text.Length() == std::strlen(words) &&
+         std::memcmp(text.Bytes(), words, text.Length()) == 0;
+}
+
+bool IsOneOf(const ShortString& word, const char* const* words) {
+  for (; *words != nullptr; ++words) {
+    if (Is(word, *words)) return true;
+  }
+  return false;
+}
+
+constexpr const char* kHelpWords[] = {"--help", "-h", "/?", nullptr};
+constexpr const char* kVersionWords[] = {"--version", nullptr};
+
+struct ConsoleLine {
+  const char* text;
+  ErrorSite site;
+};
+
+// Lines printed one after the other, each checked at its own site.
 template <std::size_t N>
-bool Is(const ShortString& word, const char (&literal)[N]) {
-  return word.Length() == N - 1 && std::memcmp(word.Bytes(), literal, N - 1) == 0;
+void PrintLines(const ConsoleLine (&lines)[N]) {
+  for (const ConsoleLine& line : lines) PrintLine(line.text, line.site);
 }
 
-void PrintHelpLine(const char* line) {
-  PrintLine(ShortString(line, std::strlen(line)), site::kHelp);
-}
+constexpr ConsoleLine kUsageHint[] = {{kUsageFirst, site::kUsageFirst},
+                                      {kUsageSecond, site::kUsageSecond},
+                                      {kUsageThird, site::kUsageThird}};
+constexpr ConsoleLine kClosingLines[] = {
+    {kFinished, site::kFinished}, {kCredit, site::kCredit}, {kAdvertisement, site::kAdvertisement}};
 
 void AnswerHelpOrVersion(const CommandText& command) {
   CommandText::Cursor at;
   ShortString word, second;
   if (!command.NextWord(at, word)) return;
-  bool help = Is(word, "--help") || Is(word, "-h") || Is(word, "/?");
-  if (!help && !Is(word, "--version")) return;
+  bool help = IsOneOf(word, kHelpWords);
+  if (!help && !IsOneOf(word, kVersionWords)) return;
   // Only as the whole command line; among other words it is just a word.
   if (command.NextWord(at, second)) return;
   if (!help) {
-    PrintLine(text::JoinText(kVersionPrefix, ShortString(kVersion, sizeof kVersion - 1)),
-              site::kHelp);
+    PrintLine(kVersionLine, site::kHelp);
     EndRun(0);
   }
-  for (const char* line : kHelpLines) PrintHelpLine(line);
+  for (const char* line : kHelpLines) PrintLine(line, site::kHelp);
   for (const char* const* line = host::kHelpHostLines; *line != nullptr; ++line) {
-    PrintHelpLine(*line);
+    PrintLine(*line, site::kHelp);
   }
   EndRun(0);
 }
@@ -69,19 +91,23 @@ void RefuseUnusableCommandLine() {
 }
 
 void PrintUsageHintIfCalledFor() {
-  bool called_for =
-      settings.SysopFirstName.Length() == 0 || settings.SysopLastName.Length() == 0 ||
-      settings.DropDirectory.Length() == 0 ||
-      text::CompareTexts(settings.BbsName, kDefaultBbsName) == text::TextOrder::kEqual;
+  bool called_for = settings.SysopFirstName.Length() == 0 || settings.SysopLastName.Length() == 0 ||
+                    settings.DropDirectory.Length() == 0 || Is(settings.BbsName, kDefaultBbsName);
   if (!called_for) return;
-  PrintLine(kUsageFirst, site::kUsageFirst);
-  PrintLine(kUsageSecond, site::kUsageSecond);
-  PrintLine(kUsageThird, site::kUsageThird);
+  PrintLines(kUsageHint);
 }
 
-// A refused open or creation: what the host knows of it goes with the code.
+// A refused open, creation or placing: what the host knows of it goes with the code.
 Reason Refused(Failure failure, const text::TextFile& file, IoCode code) {
   return Reason{failure, &file.name, code, host::CurrentHost().LastRefusal()};
+}
+
+// Ends the run when the requests just made on file failed; refused tells that they were an
+// open or a creation, whose refusal the host knows.
+void FailOnIoError(FatalError error, Failure failure, const text::TextFile& file, bool refused) {
+  IoCode code = TakeIoResult();
+  if (code == host::kIoOk) return;
+  FailRun(error, refused ? Refused(failure, file, code) : Reason{failure, &file.name, code});
 }
 
 // The drop files in the order they are made.
@@ -126,15 +152,11 @@ void WriteDropFiles(const host::LocalTime& now) {
     if ((settings.Formats & format.bit) == 0) continue;
     NameDropFile(format);
     text::CreateForWriting(target);
-    if (IoCode code = TakeIoResult(); code != host::kIoOk) {
-      FailRun(FatalError::kTargetNotWritten, Refused(Failure::kCreateTarget, target, code));
-    }
+    FailOnIoError(FatalError::kTargetNotWritten, Failure::kCreateTarget, target, true);
     PrintLine(text::JoinText(kWriting, DropFileName(format, false)), format.site);
     format.write(target, facts);
     CloseTextFile(target);
-    if (IoCode code = TakeIoResult(); code != host::kIoOk) {
-      FailRun(FatalError::kTargetNotWritten, Reason{Failure::kWriteTarget, &target.name, code});
-    }
+    FailOnIoError(FatalError::kTargetNotWritten, Failure::kWriteTarget, target, false);
   }
   std::size_t placed = 0;
   if (IoCode code = text::PlaceHeldFiles(placed); code != host::kIoOk) {
@@ -176,20 +198,15 @@ void RunConversion(const CommandText& command) {
 
   text::NameTextFile(source, kSourceName);
   text::OpenForReading(source);
-  if (IoCode code = TakeIoResult(); code != host::kIoOk) {
-    FailRun(FatalError::kSourceNotFound, Refused(Failure::kOpenSource, source, code));
-  }
+  FailOnIoError(FatalError::kSourceNotFound, Failure::kOpenSource, source, true);
   PrintLine(kReading, site::kReading);
   door::ReadOutcome read = door::ReadDoorFile(source, caller);
-  switch (read.end) {
-    case door::ReadEnd::kComplete:
-      break;
-    case door::ReadEnd::kReadFailed:
-      FailRun(FatalError::kSourceNotRead, Reason{Failure::kReadSource, &source.name, read.code});
-    case door::ReadEnd::kLevelNotANumber:
-      FailRun(FatalError::kSourceNotRead, Reason{Failure::kLevelNotANumber, nullptr, read.code});
-    case door::ReadEnd::kEndsBeforeLevel:
-      FailRun(FatalError::kSourceNotRead, Reason{Failure::kEndsBeforeLevel});
+  if (read.end != door::ReadEnd::kComplete) {
+    Failure failure = read.end == door::ReadEnd::kReadFailed        ? Failure::kReadSource
+                      : read.end == door::ReadEnd::kLevelNotANumber ? Failure::kLevelNotANumber
+                                                                    : Failure::kEndsBeforeLevel;
+    // Of the name, only a failed read tells; of the code, a failed read and a malformed level.
+    FailRun(FatalError::kSourceNotRead, Reason{failure, &source.name, read.code});
   }
   // DORINFO takes line 7 as text; the others need its number, and the clock.
   bool timed = (settings.Formats & (kFormatDoorSys | kFormatChainTxt)) != 0;
@@ -198,14 +215,10 @@ void RunConversion(const CommandText& command) {
     FailRun(FatalError::kSourceNotRead, Reason{Failure::kMinutesNotANumber});
   }
   CloseTextFile(source);
-  if (IoCode code = TakeIoResult(); code != host::kIoOk) {
-    FailRun(FatalError::kSourceNotClosed, Reason{Failure::kCloseSource, &source.name, code});
-  }
+  FailOnIoError(FatalError::kSourceNotClosed, Failure::kCloseSource, source, false);
   WriteDropFiles(timed ? host::CurrentHost().ReadClock() : host::LocalTime{});
 
-  PrintLine(kFinished, site::kFinished);
-  PrintLine(kCredit, site::kCredit);
-  PrintLine(kAdvertisement, site::kAdvertisement);
+  PrintLines(kClosingLines);
   EndRun(0);
 }
 

@@ -1,6 +1,7 @@
 #include "run/report.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "host/host.h"
 #include "host/host_texts.h"
@@ -59,15 +60,6 @@ class ErrorLine {
   void Add(const char* text) { Add(text, std::strlen(text)); }
   void Add(const ShortString& text) { Add(text.Bytes(), text.Length()); }
   void Add(char c) { Add(&c, 1); }
-  void AddNumber(unsigned value) {
-    char digits[10];
-    std::size_t count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (count > 0) Add(digits[--count]);
-  }
   // " in " and the current directory, where VXDOORS.DAT was looked for, written by the host
   // straight into the free room; nothing when the host cannot tell it.
   void AddCurrentDirectory() {
@@ -80,17 +72,21 @@ class ErrorLine {
   // " (I/O code N)"
   void AddCode(IoCode code) {
     Add(kCodeBefore);
-    AddNumber(code);
+    Add(text::NumberText(code));
     Add(kCodeAfter);
   }
 
+  void Clear() { length_ = 0; }
   const char* Bytes() const { return bytes_; }
   std::size_t Length() const { return length_; }
 
  private:
-  char bytes_[1024];
+  char bytes_[1024] = {};
   std::size_t length_ = 0;
 };
+
+// A failure added without its texts would print another's.
+static_assert(std::size(kFailureTexts) == static_cast<std::size_t>(Failure::kCommandLineCut) + 1);
 
 const char* CodeWords(IoCode code) {
   for (const Cause& cause : kCauses) {
@@ -107,8 +103,8 @@ void AddCause(ErrorLine& line, IoCode code, host::Refusal refusal, const ShortSt
   char words[128];
   if (code == host::kPathNotFound && name.Length() > text::kMaxFileName) {
     line.Add(kNameTooLong);  // the text layer refused it before the host was asked
-  } else if (std::size_t count = host::WordRefusal(refusal, name.Bytes(), name.Length(), words,
-                                                    sizeof words);
+  } else if (std::size_t count =
+                 host::WordRefusal(refusal, name.Bytes(), name.Length(), words, sizeof words);
              count > 0) {
     line.Add(words, count);  // a refusal that only the host knows, in its own words
   } else if (refusal == host::Refusal::kNotRegularFile) {
@@ -135,21 +131,29 @@ void AddTargetName(ErrorLine& line, const ShortString& name) {
 
 void TellReason() {
   if (told == Told::kNothing) return;
-  ErrorLine line;
+  // Static rather than on the stack, where its kilobyte would put every other local of the
+  // function beyond the reach of a byte's offset in VXDORCNV.COM's code; built by the compiler,
+  // so that no guard of a first call is needed.
+  static constinit ErrorLine line;
+  line.Clear();
   line.Add(kReasonPrefix);
-  if (told == Told::kConsole) {
-    line.Add(kCannotWriteConsole);
-    AddCause(line, console_code, host::Refusal::kNone, ShortString());
-    host::CurrentHost().WriteErrorLine(line.Bytes(), line.Length());
-    return;
+  // A failed console write is told as a failure with no file and nothing the host refused.
+  Reason reason{Failure::kWriteTarget, nullptr, console_code};
+  const char* words = kCannotWriteConsole;
+  ReasonTail tail = ReasonTail::kCause;
+  if (told == Told::kFatalError) {
+    reason = fatal_reason;
+    const FailureText& failure = kFailureTexts[static_cast<std::uint8_t>(reason.failure)];
+    words = failure.words;
+    tail = failure.tail;
   }
-  const Reason& reason = fatal_reason;
   ShortString no_name;
   const ShortString& name = reason.name != nullptr ? *reason.name : no_name;
-  switch (reason.failure) {
-    case Failure::kBadNode:
-    case Failure::kBadFormat:
-      line.Add(reason.failure == Failure::kBadNode ? kNodeTakes : kFormatTakes);
+  line.Add(words);
+  switch (tail) {
+    case ReasonTail::kNone:
+      break;
+    case ReasonTail::kWord:
       if (name.Length() == 0) {
         line.Add(kNoWord);
       } else {
@@ -158,36 +162,17 @@ void TellReason() {
         line.Add(kWordAfter);
       }
       break;
-    case Failure::kOpenSource:
-      line.Add(kCannotOpenSource);
-      line.AddCurrentDirectory();
-      AddCause(line, reason.code, reason.refusal, name);
-      break;
-    case Failure::kCloseSource:
-      line.Add(kCannotCloseSource);
-      AddCause(line, reason.code, reason.refusal, name);
-      break;
-    case Failure::kReadSource:
-      line.Add(kCannotReadSource);
-      AddCause(line, reason.code, reason.refusal, name);
-      break;
-    case Failure::kLevelNotANumber:
-      line.Add(kLevelNotANumber);
+    case ReasonTail::kCode:
       line.AddCode(reason.code);
       break;
-    case Failure::kEndsBeforeLevel:
-      line.Add(kEndsBeforeLevel);
-      break;
-    case Failure::kCommandLineCut:
-      line.Add(kCommandLineCut);
-      break;
-    case Failure::kMinutesNotANumber:
-      line.Add(kMinutesNotANumber);
-      break;
-    case Failure::kCreateTarget:
-    case Failure::kWriteTarget:
-      line.Add(reason.failure == Failure::kCreateTarget ? kCannotCreate : kCannotWrite);
+    case ReasonTail::kTargetCause:
       AddTargetName(line, name);
+      AddCause(line, reason.code, reason.refusal, name);
+      break;
+    case ReasonTail::kDirectoryCause:
+      line.AddCurrentDirectory();
+      [[fallthrough]];
+    case ReasonTail::kCause:
       AddCause(line, reason.code, reason.refusal, name);
       break;
   }
@@ -243,45 +228,18 @@ void PrintLine(const ShortString& line, ErrorSite site) {
   text::StopOnIoError(site);
 }
 
+void PrintLine(const char* line, ErrorSite site) {
+  PrintLine(ShortString(line, std::strlen(line)), site);
+}
+
 void EndRun(int status) { EndRun(Ending::kStatus, status, site::kEndOfProcess); }
 
 void FailRun(FatalError error, const Reason& reason) {
   told = Told::kFatalError;
   fatal_reason = reason;
-  // One line built and printed, not one per error: every byte counts in VXDORCNV.COM.
-  const char* message = kSourceNotFound;
-  ErrorSite where = site::kFatalMessage;
-  switch (error) {
-    case FatalError::kSourceNotFound:
-      break;
-    case FatalError::kSourceNotClosed:
-      message = kSourceNotClosed;
-      break;
-    case FatalError::kTargetNotWritten:
-      message = kTargetNotWritten;
-      break;
-    case FatalError::kSourceNotRead:
-      message = kSourceNotRead;
-      break;
-    case FatalError::kCommandLineUnusable:
-      // Each way of being unusable has a message line and a site of its own.
-      if (reason.failure == Failure::kCommandLineCut) {
-        message = kCommandLineTooLong;
-        where = site::kCommandLineTooLong;
-      } else if (reason.failure == Failure::kBadNode) {
-        message = kBadNodeNumber;
-        where = site::kBadNodeNumber;
-      } else {
-        message = kUnknownDropFile;
-        where = site::kUnknownDropFile;
-      }
-      break;
-  }
-  PrintLine(ShortString(message, std::strlen(message)), where);
-  text::WriteText(ConsoleOutput, kHalting);
-  text::WriteChar(ConsoleOutput, '\a');
-  text::WriteLineEnd(ConsoleOutput);
-  text::StopOnIoError(site::kHalting);
+  const FailureText& failure = kFailureTexts[static_cast<std::uint8_t>(reason.failure)];
+  PrintLine(failure.message, failure.site);
+  PrintLine(kHalting, site::kHalting);
   // The door files stay as they are; the system releases whatever is still open.
   EndRun(static_cast<int>(error));
 }

@@ -14,6 +14,8 @@ void StartReport();
 
 // The line on the console; a failed write ends the run with the run-time error report at site.
 void PrintLine(const text::ShortString& line, text::ErrorSite site);
+// The same for a NUL-terminated line, such as the program's own texts.
+void PrintLine(const char* line, text::ErrorSite site);
 
 // Prints the error's message and the halting line, then ends the process with the error's number;
 // the reason is told on standard error at the very end.

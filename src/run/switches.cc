@@ -4,11 +4,7 @@
 
 namespace run {
 
-using text::CopyPiece;
-using text::FindPiece;
-using text::JoinText;
 using text::UpperCaseChar;
-using text::UpperCaseText;
 
 namespace {
 
@@ -47,9 +43,11 @@ std::uint8_t FormatBit(const ShortString& word) {
   return 0;
 }
 
-ShortString WithoutLeadingBlank(const ShortString& text) {
-  if (text.Length() > 0 && text.At(0) == ' ') return CopyPiece(text, 2, ShortString::kCapacity);
-  return text;
+// Each gathered word came with a blank before it.
+void DropLeadingBlank(ShortString& text) {
+  if (text.Length() > 0 && text.At(0) == ' ') {
+    text = ShortString(text.Bytes() + 1, text.Length() - 1);
+  }
 }
 
 }  // namespace
@@ -106,10 +104,12 @@ void ParseSwitches(const CommandText& command, Settings& settings) {
       bad_has_word = false;
     } else if (waiting == 'P') {
       // Whatever the word is, a switch included, which is still handled in its own turn.
-      settings.DropDirectory = UpperCaseText(word);
-      if (settings.DropDirectory.At(settings.DropDirectory.Length() - 1) != '\\') {
-        settings.DropDirectory = JoinText(settings.DropDirectory, "\\");
+      ShortString& directory = settings.DropDirectory;
+      directory = word;
+      for (std::size_t i = 0; i < directory.Length(); ++i) {
+        directory.Set(i, UpperCaseChar(directory.At(i)));
       }
+      if (directory.At(directory.Length() - 1) != '\\') directory.Append('\\');
     } else if (waiting == 'N') {
       // Like /P, whatever the word is.
       std::uint8_t node = NodeNumber(word);
@@ -154,16 +154,16 @@ void ParseSwitches(const CommandText& command, Settings& settings) {
   }
   if (formats != 0) settings.Formats = formats;
 
-  settings.BbsName = WithoutLeadingBlank(settings.BbsName);
-  settings.SysopFirstName = WithoutLeadingBlank(settings.SysopFirstName);
+  DropLeadingBlank(settings.BbsName);
+  DropLeadingBlank(settings.SysopFirstName);
 
-  std::uint16_t blank = FindPiece(" ", settings.SysopFirstName);
-  if (blank > 0) {
-    auto at_blank = static_cast<std::int16_t>(blank);
-    settings.SysopLastName = CopyPiece(
-        settings.SysopFirstName, static_cast<std::int16_t>(at_blank + 1), ShortString::kCapacity);
-    settings.SysopFirstName =
-        CopyPiece(settings.SysopFirstName, 1, static_cast<std::int16_t>(at_blank - 1));
+  // The first name ends at the first blank; the last name is all after it.
+  ShortString& first = settings.SysopFirstName;
+  std::size_t blank = 0;
+  while (blank < first.Length() && first.At(blank) != ' ') ++blank;
+  if (blank < first.Length()) {
+    settings.SysopLastName.Assign(first.Bytes() + blank + 1, first.Length() - blank - 1);
+    first.Cut(blank);
   }
 }
 

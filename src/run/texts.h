@@ -33,12 +33,12 @@ inline constexpr char kCredit[] = "Converted by vxdorcnv, from the vxdorcnv proj
 inline constexpr char kAdvertisement[] =
     "Call the vxdorcnv support BBS at (555) 555-0142, 2400 to 33600 bps.";
 
-// The fatal errors' message lines, then the halting line, which the bell follows.
+// The fatal errors' message lines, then the halting line, its bell at its end.
 inline constexpr char kSourceNotFound[] = "VXDOORS.DAT not found!";
 inline constexpr char kSourceNotClosed[] = "Unable to read VXDOORS.DAT!";
 inline constexpr char kTargetNotWritten[] = "Unable to create DORINFO.DEF!";
 inline constexpr char kSourceNotRead[] = "An error occurred reading VXDOORS.DAT!";
-inline constexpr char kHalting[] = "Halting!";
+inline constexpr char kHalting[] = "Halting!\a";
 // The message lines of a command line that cannot be used (fatal error 5).
 inline constexpr char kBadNodeNumber[] = "Bad node number!";
 inline constexpr char kUnknownDropFile[] = "Unknown drop file!";
@@ -59,7 +59,6 @@ inline constexpr const char* kHelpLines[] = {
     "interrupted, else the I/O code of a failed write to standard output.",
     "A failure's cause goes to standard error.",
 };
-inline constexpr char kVersionPrefix[] = "vxdorcnv ";
 
 // The one line on standard error after a failed run: the prefix, what failed, and for an I/O
 // failure ": ", its cause and " (I/O code N)".
@@ -138,5 +137,38 @@ inline constexpr text::ErrorSite kHalting{0x0002, 0x0020};
 inline constexpr text::ErrorSite kEndOfProcess{0x0003, 0x0010};
 inline constexpr text::ErrorSite kHelp{0x0004, 0x0010};
 }  // namespace site
+
+// How the line on standard error goes on after the words of what failed.
+enum class ReasonTail : std::uint8_t {
+  kNone,
+  kWord,            // the bad word of the command line, or that it was given none
+  kCode,            // " (I/O code N)"
+  kCause,           // ": <cause> (I/O code N)"
+  kDirectoryCause,  // " in " and the current directory, where it was looked for, then the cause
+  kTargetCause,     // the drop file's name, then the cause
+};
+
+// What each failure prints: the fatal error's message line and where it is checked, then what
+// failed on standard error.
+struct FailureText {
+  const char* message;
+  text::ErrorSite site;
+  const char* words;
+  ReasonTail tail;
+};
+// By Failure, in its order.
+inline constexpr FailureText kFailureTexts[] = {
+    {kBadNodeNumber, site::kBadNodeNumber, kNodeTakes, ReasonTail::kWord},
+    {kUnknownDropFile, site::kUnknownDropFile, kFormatTakes, ReasonTail::kWord},
+    {kSourceNotFound, site::kFatalMessage, kCannotOpenSource, ReasonTail::kDirectoryCause},
+    {kSourceNotClosed, site::kFatalMessage, kCannotCloseSource, ReasonTail::kCause},
+    {kSourceNotRead, site::kFatalMessage, kCannotReadSource, ReasonTail::kCause},
+    {kSourceNotRead, site::kFatalMessage, kLevelNotANumber, ReasonTail::kCode},
+    {kSourceNotRead, site::kFatalMessage, kEndsBeforeLevel, ReasonTail::kNone},
+    {kSourceNotRead, site::kFatalMessage, kMinutesNotANumber, ReasonTail::kNone},
+    {kTargetNotWritten, site::kFatalMessage, kCannotCreate, ReasonTail::kTargetCause},
+    {kTargetNotWritten, site::kFatalMessage, kCannotWrite, ReasonTail::kTargetCause},
+    {kCommandLineTooLong, site::kCommandLineTooLong, kCommandLineCut, ReasonTail::kNone},
+};
 
 }  // namespace run

@@ -48,7 +48,7 @@ ShortString UpperCaseText(const ShortString& text) {
   return upper;
 }
 
-ShortString NumberText(std::int32_t value) {
+void AppendNumber(ShortString& text, std::int32_t value) {
   char digits[10];
   std::size_t length = 0;
   std::uint32_t magnitude =
@@ -57,9 +57,13 @@ ShortString NumberText(std::int32_t value) {
     digits[length++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  ShortString text;
   if (value < 0) text.Append('-');
   while (length > 0) text.Append(digits[--length]);
+}
+
+ShortString NumberText(std::int32_t value) {
+  ShortString text;
+  AppendNumber(text, value);
   return text;
 }
 

@@ -13,16 +13,28 @@ class ShortString {
  public:
   static constexpr std::size_t kCapacity = 255;
 
-  // Empty. Written out so that ShortString() does not zero the whole value first.
-  constexpr ShortString() {}
-  constexpr ShortString(const char* bytes, std::size_t count) { Append(bytes, count); }
+  // Empty. Written out so that ShortString() does not zero the whole value first; only where
+  // the compiler builds the value itself (a text of static storage) are the bytes filled, so
+  // that such a text needs no code at start.
+  constexpr ShortString() {
+    if (std::is_constant_evaluated()) {
+      for (char& c : bytes_) c = '\0';
+    }
+  }
+  // The making and copying of texts are never inlined: in VXDORCNV.COM's 16-bit code a call is
+  // far fewer bytes than the copy that the compiler would repeat at every use.
+  [[gnu::noinline]] constexpr ShortString(const char* bytes, std::size_t count) {
+    Append(bytes, count);
+  }
   // Literals of the program convert without ceremony; their terminating NUL is not part of them.
   template <std::size_t N>
   constexpr ShortString(const char (&literal)[N]) : ShortString(literal, N - 1) {}
 
   // Copies move only the bytes in use: most texts are short, and a whole value is 256 bytes.
-  constexpr ShortString(const ShortString& other) { Assign(other.bytes_, other.length_); }
-  constexpr ShortString& operator=(const ShortString& other) {
+  [[gnu::noinline]] constexpr ShortString(const ShortString& other) {
+    Assign(other.bytes_, other.length_);
+  }
+  [[gnu::noinline]] constexpr ShortString& operator=(const ShortString& other) {
     if (this != &other) Assign(other.bytes_, other.length_);
     return *this;
   }
@@ -48,11 +60,15 @@ class ShortString {
     length_ = static_cast<std::uint8_t>(length_ + count);
   }
   constexpr void Clear() { length_ = 0; }
-  constexpr void Assign(const char* bytes, std::size_t count) {
+  [[gnu::noinline]] constexpr void Assign(const char* bytes, std::size_t count) {
     length_ = 0;
     Append(bytes, count);
   }
   constexpr void Set(std::size_t index, char c) { bytes_[index] = c; }
+  // Keeps the first length bytes; a text no longer than that stays as it is.
+  constexpr void Cut(std::size_t length) {
+    if (length < length_) length_ = static_cast<std::uint8_t>(length);
+  }
 
  private:
   std::uint8_t length_ = 0;
@@ -74,5 +90,7 @@ char UpperCaseChar(char c);
 ShortString UpperCaseText(const ShortString& text);
 // Decimal: a "-" before a negative value, no "+", no leading zeros; 0 for zero.
 ShortString NumberText(std::int32_t value);
+// NumberText's digits added to text, what does not fit dropped.
+void AppendNumber(ShortString& text, std::int32_t value);
 
 }  // namespace text

@@ -5,7 +5,7 @@
 
 namespace text {
 
-TextFile ConsoleOutput;
+constinit TextFile ConsoleOutput;
 
 namespace {
 
@@ -159,24 +159,28 @@ bool ConvertNumber(const char* digits, std::size_t length, std::int32_t& value) 
   bool hexadecimal = i < length && digits[i] == '$';
   if (hexadecimal) ++i;
   if (i == length) return false;
-  std::uint64_t magnitude = 0;
+  // Hexadecimal takes up to 32 bits, decimal up to 2147483647. A step past 32 bits is caught
+  // as it happens, so the value never needs 64-bit arithmetic, which costs 16-bit code dearly.
+  std::uint32_t base = hexadecimal ? 16 : 10;
+  std::uint32_t most = hexadecimal ? 0xFFFFFFFFu : 2147483647u;
+  std::uint32_t bits = 0;
   for (; i < length; ++i) {
     char c = digits[i];
-    unsigned digit;
+    char letter = static_cast<char>(c | 0x20);  // only 'A' to 'F' and 'a' to 'f' give 'a' to 'f'
+    std::uint32_t digit;
     if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (hexadecimal && c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else if (hexadecimal && c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
+      digit = static_cast<std::uint32_t>(c - '0');
+    } else if (letter >= 'a' && letter <= 'f') {
+      digit = static_cast<std::uint32_t>(letter - 'a' + 10);
     } else {
       return false;
     }
-    magnitude = magnitude * (hexadecimal ? 16 : 10) + digit;
-    if (magnitude > (hexadecimal ? 0xFFFFFFFFull : 2147483647ull)) return false;
+    if (digit >= base || __builtin_mul_overflow(bits, base, &bits) ||
+        __builtin_add_overflow(bits, digit, &bits) || bits > most) {
+      return false;
+    }
   }
   // Hexadecimal is the 32 bits as two's complement, so $FFFFFFFF is -1 and -$80000000 wraps.
-  std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
   if (negative) bits = 0u - bits;
   value = static_cast<std::int32_t>(bits);
   return true;
@@ -254,7 +258,6 @@ void CloseTextFile(TextFile& file) {
     Os().Close(file.handle, false);
   }
   file.mode = FileMode::kClosed;
-  file.handle = host::kNoHandle;
   file.count = 0;
 }
 

@@ -22,7 +22,7 @@ struct TextFile {
   ShortString name;
   FileMode mode = FileMode::kClosed;
   host::FileKind kind = host::FileKind::kDisk;
-  host::Handle handle = host::kNoHandle;
+  host::Handle handle{};  // only while open: nothing reads it once closed
   // Reading: the end of the file or a 0x1A was met; nothing more is ever read.
   bool at_end = false;
   // Writing: bytes were lost (a failed block, or a write dropped for a pending code); the file

@@ -295,48 +295,18 @@ Settings ParseByTheRules(const CommandText& command) {
   return settings;
 }
 
-TEST(ParseSwitchesTest, AgreesWithTheRulesOnGeneratedCommandLines) {
-  const char* pieces[] = {"/P", "/p",  "/B",  "/b",  "/S", "/s", "/Pdir", "/X", "/",   "a",
-                          "Bb", "c\\", "d/e", "\"q", "x:", " ",  "\t",    "  ", "\x01"};
-  std::uint32_t state = 12345;
+// Random command lines of up to max_words words from pieces, each parsed both ways.
+template <std::size_t N>
+void CheckAgainstTheRules(const char* const (&pieces)[N], std::uint32_t state, int max_words) {
   auto next = [&] {
     state = state * 1103515245u + 12345u;
     return state >> 16;
   };
   for (int round = 0; round < 20000; ++round) {
     std::string text;
-    int words = static_cast<int>(next() % 12);
+    int words = static_cast<int>(next() % static_cast<std::uint32_t>(max_words));
     for (int w = 0; w < words; ++w) {
-      text += pieces[next() % (sizeof pieces / sizeof *pieces)];
-      text += ' ';
-    }
-    SCOPED_TRACE(text);
-    CommandText command(text.data(), text.size());
-    Settings fast = Parse(command);
-    Settings rules = ParseByTheRules(command);
-    ASSERT_EQ(Bytes(fast.DropDirectory), Bytes(rules.DropDirectory));
-    ASSERT_EQ(Bytes(fast.BbsName), Bytes(rules.BbsName));
-    ASSERT_EQ(Bytes(fast.SysopFirstName), Bytes(rules.SysopFirstName));
-    ASSERT_EQ(Bytes(fast.SysopLastName), Bytes(rules.SysopLastName));
-  }
-}
-
-TEST(ParseSwitchesTest, AgreesWithTheRulesOnTheNodeAndTheFormats) {
-  const char* pieces[] = {"/P",      "/B",       "/S",        "/N",    "/n",     "/NODE",
-                          "/F",      "/f",       "/Format",   "/L",    "/lower", "/X",
-                          "/",       "a",        "0",         "1",     "01",     "9",
-                          "10",      "35",       "36",        "99",    "100",    "DORINFO",
-                          "dorinfo", "door.sys", "CHAIN.TXT", "chain", " ",      "\t"};
-  std::uint32_t state = 54321;
-  auto next = [&] {
-    state = state * 1103515245u + 12345u;
-    return state >> 16;
-  };
-  for (int round = 0; round < 20000; ++round) {
-    std::string text;
-    int words = static_cast<int>(next() % 10);
-    for (int w = 0; w < words; ++w) {
-      text += pieces[next() % (sizeof pieces / sizeof *pieces)];
+      text += pieces[next() % N];
       text += ' ';
     }
     SCOPED_TRACE(text);
@@ -353,6 +323,21 @@ TEST(ParseSwitchesTest, AgreesWithTheRulesOnTheNodeAndTheFormats) {
     ASSERT_EQ(fast.Bad.kind, rules.Bad.kind);
     ASSERT_EQ(Bytes(fast.Bad.word), Bytes(rules.Bad.word));
   }
+}
+
+TEST(ParseSwitchesTest, AgreesWithTheRulesOnGeneratedCommandLines) {
+  const char* const pieces[] = {"/P", "/p",  "/B",  "/b",  "/S", "/s", "/Pdir", "/X", "/",   "a",
+                                "Bb", "c\\", "d/e", "\"q", "x:", " ",  "\t",    "  ", "\x01"};
+  CheckAgainstTheRules(pieces, 12345, 12);
+}
+
+TEST(ParseSwitchesTest, AgreesWithTheRulesOnTheNodeAndTheFormats) {
+  const char* const pieces[] = {"/P",      "/B",       "/S",        "/N",    "/n",     "/NODE",
+                                "/F",      "/f",       "/Format",   "/L",    "/lower", "/X",
+                                "/",       "a",        "0",         "1",     "01",     "9",
+                                "10",      "35",       "36",        "99",    "100",    "DORINFO",
+                                "dorinfo", "door.sys", "CHAIN.TXT", "chain", " ",      "\t"};
+  CheckAgainstTheRules(pieces, 54321, 10);
 }
 
 }  // namespace
