@@ -16,8 +16,7 @@ inline constexpr std::size_t kMaxHostPath = 4096;
 
 // The room of the host's file work, used by one request at a time: the host path of the name
 // being worked on, and a block of directory entries. Static rather than on the stack, where
-// each would take pages of its own below the rest; only the bytes used are ever touched, and
-// the two start within a page of each other.
+// they would push every deeper call onto pages of its own; only the bytes used are touched.
 struct Scratch {
   alignas(8) char entries[4096];
   char path[kMaxHostPath];
