@@ -1,5 +1,7 @@
 #include "door/drop_file.h"
 
+#include <cstring>
+
 namespace door {
 
 using text::NumberOfLine;
@@ -19,6 +21,7 @@ constexpr ShortString BoardSettings::*kBoardTexts[] = {
 constexpr ShortString Caller::*kCallerTexts[] = {&Caller::FullName, &Caller::FirstName,
                                                  &Caller::Speed, &Caller::Port};
 constexpr auto kFirstNumber = static_cast<std::uint8_t>(Field::kRate);
+constexpr auto kFirstKnownNumber = static_cast<std::uint8_t>(Field::kLevel);
 constexpr auto kFirstTwoDigits = static_cast<std::uint8_t>(Field::kMonth);
 
 // 0 stays 0, a local caller's; a speed between two rates gets the next above it.
@@ -52,12 +55,10 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
   const Caller& caller = facts.caller;
   const BoardSettings& board = facts.board;
   const host::LocalTime& now = facts.now;
-  std::int32_t minutes = Minutes(caller);
-  // By code from the first number; the clock's fields get two digits.
+  // By code from the level; the clock's fields get two digits. The rate and the minutes are
+  // worked out only where a field names them: DORINFO names neither, and converting lines 5
+  // and 7 would be a good part of its cost.
   const std::int32_t numbers[] = {
-      Rate(caller),                                    // {rate}
-      minutes,                                         // {minutes}
-      minutes * 60,                                    // {seconds}
       caller.SecurityLevel,                            // {level}
       facts.node,                                      // {node}
       (now.hour * 60 + now.minute) * 60 + now.second,  // {day-seconds}
@@ -75,9 +76,20 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
   for (const char* at = layout; *at != '\0'; ++at) {
     auto code = static_cast<std::uint8_t>(*at);
     if (code >= 0x20) {
-      line.Append(*at);
+      // A run of literal text at once: a byte at a time would cost more than the rest.
+      const char* run = at;
+      while (static_cast<std::uint8_t>(at[1]) >= 0x20) ++at;
+      line.Append(run, static_cast<std::size_t>(at - run) + 1);
     } else if (code >= kFirstNumber) {
-      std::int32_t value = numbers[code - kFirstNumber];
+      std::int32_t value;
+      if (code == static_cast<std::uint8_t>(Field::kRate)) {
+        value = Rate(caller);
+      } else if (code < kFirstKnownNumber) {
+        value = Minutes(caller);
+        if (code == static_cast<std::uint8_t>(Field::kSeconds)) value *= 60;
+      } else {
+        value = numbers[code - kFirstKnownNumber];
+      }
       if (code >= kFirstTwoDigits && value < 10) line.Append('0');
       text::AppendNumber(line, value);
     } else if (code >= kFirstCallerText) {
@@ -112,8 +124,9 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
       Append(line, caller.MinutesLeft);
     } else if (code == '\n') {
       line.Cut(line_cut);
-      for (std::size_t i = 0; i < line.Length(); ++i) {
-        if (line.At(i) == '\n') line.Set(i, ' ');
+      // An LF is rare: looked for in one sweep rather than byte by byte.
+      while (const void* found = std::memchr(line.Bytes(), '\n', line.Length())) {
+        line.Set(static_cast<std::size_t>(static_cast<const char*>(found) - line.Bytes()), ' ');
       }
       text::WriteTextLine(target, line);
       line.Clear();

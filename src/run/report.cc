@@ -228,8 +228,12 @@ void PrintLine(const ShortString& line, ErrorSite site) {
   text::StopOnIoError(site);
 }
 
+// Written from where it stands, cut to a text's length as a text of it would be.
 void PrintLine(const char* line, ErrorSite site) {
-  PrintLine(ShortString(line, std::strlen(line)), site);
+  std::size_t length = std::strlen(line);
+  text::WriteTextLine(ConsoleOutput, line,
+                      length < ShortString::kCapacity ? length : ShortString::kCapacity);
+  text::StopOnIoError(site);
 }
 
 void EndRun(int status) { EndRun(Ending::kStatus, status, site::kEndOfProcess); }

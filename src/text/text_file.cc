@@ -360,9 +360,24 @@ void WriteLineEnd(TextFile& file) {
   if (MayWrite(file)) PutLineEnd(file);
 }
 
-// WriteText then WriteLineEnd, with the test for a pending code made once.
+// WriteText then WriteLineEnd, with the test for a pending code made once. A line that fits in
+// the buffer with its CR LF, as nearly every line does, goes in with one copy and one count.
+void WriteTextLine(TextFile& file, const char* bytes, std::size_t count) {
+  if (!MayWrite(file)) return;
+  std::size_t used = file.count;
+  if (count + 2 < kTextFileBuffer - used) {
+    std::memcpy(file.buffer + used, bytes, count);
+    file.buffer[used + count] = kCarriageReturn;
+    file.buffer[used + count + 1] = kLineFeed;
+    SetCount(file, used + count + 2);
+    if (file.kind == host::FileKind::kDevice) HandOver(file);
+  } else if (PutBytes(file, bytes, count)) {
+    PutLineEnd(file);
+  }
+}
+
 void WriteTextLine(TextFile& file, const ShortString& text) {
-  if (MayWrite(file) && PutBytes(file, text.Bytes(), text.Length())) PutLineEnd(file);
+  WriteTextLine(file, text.Bytes(), text.Length());
 }
 
 IoCode PlaceHeldFiles(std::size_t& placed) { return Os().PlaceHeldFiles(placed); }

@@ -72,6 +72,8 @@ void WriteNumber(TextFile& file, std::int32_t value);
 // CR LF; a device also gets what has collected.
 void WriteLineEnd(TextFile& file);
 void WriteTextLine(TextFile& file, const ShortString& text);
+// The same for count bytes that need not be made a text first.
+void WriteTextLine(TextFile& file, const char* bytes, std::size_t count);
 
 // Removes every file being written that has not taken its name yet; an existing file of that
 // name stays as it was. Async-signal-safe.
