@@ -1,5 +1,7 @@
 #include "host/dos_name.h"
 
+#include <cstring>
+
 namespace host {
 
 namespace {
@@ -30,12 +32,18 @@ IoCode TranslateDosName(const char* name, std::size_t length, DriveLookup lookup
     }
   }
   if (used + (length - from) >= capacity) return kPathNotFound;
-  for (std::size_t i = from; i < length; ++i) {
-    char c = name[i];
-    // A NUL would silently cut the name short where the system reads it.
-    if (c == '\0') return kPathNotFound;
-    out[used++] = c == '\\' ? '/' : c;
+  // A NUL would silently cut the name short where the system reads it. The name is copied
+  // whole and its separators turned after, each found by memchr: a byte at a time costs more
+  // than the rest of the translation.
+  std::size_t count = length - from;
+  if (std::memchr(name + from, '\0', count) != nullptr) return kPathNotFound;
+  std::memcpy(out + used, name + from, count);
+  char* end = out + used + count;
+  for (char* at = out + used;
+       (at = static_cast<char*>(std::memchr(at, '\\', static_cast<std::size_t>(end - at))));) {
+    *at++ = '/';
   }
+  used += count;
   out[used] = '\0';
   out_length = used;
   return kIoOk;

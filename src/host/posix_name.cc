@@ -104,15 +104,18 @@ IoCode TranslateName(const char* name, std::size_t length, char* path, std::size
 bool Resolve(char* path, std::size_t length, struct stat& status, int& error, LastPart last_part) {
   bool examined = false;
   auto look = [&](const char* at, bool last) {
-    bool exists = (last && last_part == LastPart::kNoFollow ? lstat(at, &status)
-                                                             : stat(at, &status)) == 0;
+    bool exists =
+        (last && last_part == LastPart::kNoFollow ? lstat(at, &status) : stat(at, &status)) == 0;
     error = errno;
     return exists;
   };
   for (std::size_t start = 0; start < length;) {
     while (start < length && path[start] == '/') ++start;
-    std::size_t end = start;
-    while (end < length && path[end] != '/') ++end;
+    // The separator by memchr: a byte at a time would cost more than the look-up's calls.
+    const void* separator = memchr(path + start, '/', length - start);
+    std::size_t end = separator != nullptr
+                          ? static_cast<std::size_t>(static_cast<const char*>(separator) - path)
+                          : length;
     std::size_t component = end - start;
     if (component == 0) break;
     examined = true;
