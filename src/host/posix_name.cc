@@ -104,8 +104,8 @@ IoCode TranslateName(const char* name, std::size_t length, char* path, std::size
 bool Resolve(char* path, std::size_t length, struct stat& status, int& error, LastPart last_part) {
   bool examined = false;
   auto look = [&](const char* at, bool last) {
-    bool exists =
-        (last && last_part == LastPart::kNoFollow ? lstat(at, &status) : stat(at, &status)) == 0;
+    bool exists = (last && last_part == LastPart::kNoFollow ? lstat(at, &status)
+                                                             : stat(at, &status)) == 0;
     error = errno;
     return exists;
   };
