@@ -50,10 +50,11 @@ class Host {
   // - A closed standard handle is held, so that no file opened later takes its number and the
   //   console's lines with it: Linux 0 to 2 on /dev/null, DOS 0 to 4 (AUX and PRN too) on NUL. A
   //   closed standard output stays a console that is not open: its writes fail with kFileNotOpen.
-  // - Linux, after the handles: SIGINT, SIGTERM and SIGHUP call on_interrupt; the other signals
-  //   that would end the process remove the unfinished files and end it as they would have; a
-  //   write to a closed pipe or past the file-size limit fails instead of killing the process. A
-  //   signal ignored at start stays ignored.
+  // - Linux, after the handles: SIGINT, SIGTERM and SIGHUP call on_interrupt; SIGQUIT and
+  //   SIGXCPU end the process by the same signal, with no core file; a write to a closed pipe or
+  //   past the file-size limit fails instead of killing the process. A signal ignored at start
+  //   stays ignored. Only where a new file must have a name on disk before it is placed do the
+  //   other signals that would end the process get handlers, which remove it first.
   // - DOS, before the handles, so that a failing device is answered from the first call on:
   //   Ctrl-Break and Ctrl-C (int 23h) call on_interrupt, and the critical-error handler (int 24h)
   //   answers "fail" for every failing device, the request then failing with 150 plus the
@@ -105,8 +106,8 @@ class Host {
   // Removes every file from CreateReplacement that has not taken its name, open or held.
   // Async-signal-safe.
   virtual void RemoveUnfinished() = 0;
-  // At the end of the run: from now on interrupts are held back, and one that comes before the
-  // process has ended dies with it.
+  // At the end of the run: from now on an interrupt that comes before the process has ended
+  // dies with it.
   virtual void BlockInterrupts() = 0;
   // Async-signal-safe.
   [[noreturn]] virtual void EndProcess(int status) = 0;
