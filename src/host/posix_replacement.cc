@@ -450,11 +450,8 @@ IoCode CreateReplacementFile(const char* name, std::size_t length, Handle& handl
   std::size_t path_length = 0;
   IoCode code = TranslateName(name, length, path, path_length, refusal);
   if (code != kIoOk) return code;
-  // The last separator by memrchr rather than a byte at a time from the end.
-  const void* separator = memrchr(path, '/', path_length);
-  std::size_t start = separator != nullptr
-                          ? static_cast<std::size_t>(static_cast<const char*>(separator) - path) + 1
-                          : 0;
+  std::size_t start = path_length;
+  while (start > 0 && path[start - 1] != '/') --start;
   std::size_t own_length = path_length - start;
   if (own_length > NAME_MAX) return CodeFromErrno(ENAMETOOLONG, IoDirection::kWrite);
   char own[NAME_MAX + 1];
