@@ -1,7 +1,7 @@
 // VXDORCNV.COM under DOSBox: every case of the whole-program table that DOS can show, all in one
 // headless DOSBox run. Each case has a directory of its own on drive C; drive D holds the
 // programs, the command tails, and what each run printed and ended with, so that a case's own
-// directory holds only its files.
+// directory holds only its files. Then the door batch files of VXDORCNV.DOC, as written there.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -199,6 +200,68 @@ Files OnFloppy(const std::string& image) {
     files[name] = Shell(Mtool("mtype") + " -i '" + image + "' ::" + name).out;
   }
   return files;
+}
+
+// The listing of VXDORCNV.DOC that follows the text after: its indented lines from the first one
+// after a blank line, without their indent, up to the next line that is not indented.
+std::vector<std::string> Listing(const std::string& doc, const std::string& after) {
+  std::vector<std::string> lines;
+  std::size_t at = doc.find(after);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "VXDORCNV.DOC has no \"" << after << "\"";
+    return lines;
+  }
+  at = doc.find("\r\n\r\n  ", at);
+  if (at == std::string::npos) return lines;
+  for (at += 4; doc.compare(at, 2, "  ") == 0;) {
+    std::size_t end = doc.find("\r\n", at);
+    lines.push_back(doc.substr(at + 2, end - at - 2));
+    at = end + 2;
+  }
+  EXPECT_FALSE(lines.empty()) << "no listing after \"" << after << "\"";
+  return lines;
+}
+
+// How many single-byte edits turn a into b.
+std::size_t Edits(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The batch file with the changed lines of the manual in place, as a sysop reads "these lines
+// changed": each, in order, replaces the line after the last one replaced that is most like it.
+std::vector<std::string> Changed(std::vector<std::string> batch,
+                                 const std::vector<std::string>& changes) {
+  std::size_t from = 0;
+  for (const std::string& change : changes) {
+    std::size_t best = batch.size();
+    for (std::size_t i = from; i < batch.size(); ++i) {
+      if (best == batch.size() || Edits(batch[i], change) < Edits(batch[best], change)) best = i;
+    }
+    if (best == batch.size() || Edits(batch[best], change) * 2 > change.size()) {
+      ADD_FAILURE() << "no line of the batch file is like \"" << change << "\"";
+      return batch;
+    }
+    batch[best] = change;
+    from = best + 1;
+  }
+  return batch;
+}
+
+std::string BatchFile(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
 }
 
 class DosCliTest : public testing::Test {
@@ -429,6 +492,138 @@ TEST_F(DosCliTest, KeepsTheOldDropFileInAFullHostDirectory) {
   Files expected = before;
   expected["FILL"] = std::string(filled, 'f');
   EXPECT_EQ(Found(g), expected);
+}
+
+// The door batch files of VXDORCNV.DOC as the built manual gives them, on a drive C laid out as
+// it describes: each case's drive in one DOSBox, one after the other. A missing program leaves
+// the ERRORLEVEL as it was, so each case without VXDORCNV.COM follows one that ended with 0,
+// the ERRORLEVEL that would start the door.
+TEST_F(DosCliTest, RunsTheManualsBatchFilesForOneAndTwoNodes) {
+  LayDrives();
+  const std::string doc = cli::ReadFile(VXDORCNV_DOC);
+  ASSERT_FALSE(doc.empty()) << VXDORCNV_DOC;
+  const std::vector<std::string> node1 = Listing(doc, "and let the board run it:");
+  const std::vector<std::string> node2 = Changed(node1, Listing(doc, "with these lines changed:"));
+  const std::vector<std::string> door_sys1 =
+      Changed(node1, Listing(doc, "in place of its VXDORCNV and TREK.EXE lines:"));
+  const std::vector<std::string> door_sys2 = Changed(node2, Listing(doc, "and node 2's these:"));
+  ASSERT_FALSE(HasFailure());
+
+  // Node 2's caller differs from node 1's in every field that both drop files show of a caller.
+  auto with_lines = [](std::string bytes, std::vector<std::pair<int, std::string>> lines) {
+    for (const auto& [number, line] : lines) bytes = cli::WithLine(bytes, number, line);
+    return bytes;
+  };
+  const std::string caller2 = with_lines(
+      cli::Example(), {{1, "Node 2"}, {2, "Mary Jones"}, {4, "Mary"}, {5, "9600"}, {6, "2"}});
+  const std::string dorinfo2 = with_lines(
+      cli::ExampleDropFile(), {{4, "COM2"}, {5, "9600 BAUD,N,8,1"}, {7, "Mary"}, {8, " JONES"}});
+  const std::string door_sys_of2 =
+      with_lines(cli::ExampleDoorSys("2"),
+                 {{1, "COM2:"}, {2, "9600"}, {5, "9600"}, {10, "Mary Jones"}, {36, "Mary Jones"}});
+  const std::string kStale = "the previous caller's drop file\r\n";
+  const Files board = {{"VX/", ""},
+                       {"VX/VXDORCNV.COM", cli::ReadFile(VXDORCNV_COM)},
+                       {"VX/NODE1/", ""},
+                       {"VX/NODE1/VXDOORS.DAT", cli::Example()},
+                       {"VX/NODE1/TREK.BAT", BatchFile(node1)},
+                       {"VX/NODE2/", ""},
+                       {"VX/NODE2/VXDOORS.DAT", caller2},
+                       {"VX/NODE2/TREK.BAT", BatchFile(node2)},
+                       {"TREK/", ""},
+                       {"TREK/TREK.EXE", cli::ReadFile(VXDORCNV_DOOR_COM)},
+                       {"TREK/DORINFO1.DEF", kStale},
+                       {"TREK/DORINFO2.DEF", kStale},
+                       {"TREK/N1/", ""},
+                       {"TREK/N1/DOOR.SYS", kStale},
+                       {"TREK/N2/", ""},
+                       {"TREK/N2/DOOR.SYS", kStale}};
+  Files with_door_sys = board;
+  with_door_sys["VX/NODE1/TREK.BAT"] = BatchFile(door_sys1);
+  with_door_sys["VX/NODE2/TREK.BAT"] = BatchFile(door_sys2);
+  Files without_program = board;
+  without_program.erase("VX/VXDORCNV.COM");
+  Files without_door_file = board;
+  without_door_file.erase("VX/NODE1/VXDOORS.DAT");
+  Files with_cut_door_file = board;
+  with_cut_door_file["VX/NODE2/VXDOORS.DAT"] = caller2.substr(0, caller2.find("\r\n10\r\n") + 2);
+
+  struct BatchCase {
+    const char* label;
+    Files before;
+    int node;
+    Files changed;  // the files that differ afterwards, with their new bytes
+  };
+  const BatchCase cases[] = {
+      {"node 1", board, 1, {{"TREK/DORINFO1.DEF", cli::ExampleDropFile()}}},
+      {"node 1 without VXDORCNV.COM", without_program, 1, {}},
+      {"node 2", board, 2, {{"TREK/DORINFO2.DEF", dorinfo2}}},
+      {"node 2 without VXDORCNV.COM", without_program, 2, {}},
+      {"node 1 with DOOR.SYS", with_door_sys, 1, {{"TREK/N1/DOOR.SYS", cli::ExampleDoorSys("1")}}},
+      {"node 2 with DOOR.SYS", with_door_sys, 2, {{"TREK/N2/DOOR.SYS", door_sys_of2}}},
+      {"node 1 without VXDOORS.DAT",
+       without_door_file,
+       1,
+       {{"VX/DOORS.LOG", "Node 1: VXDORCNV failed\r\n"}}},
+      {"node 2 with a VXDOORS.DAT cut off before its line 11",
+       with_cut_door_file,
+       2,
+       {{"VX/DOORS.LOG", "Node 2: VXDORCNV failed\r\n"}}},
+  };
+  // Every laid file dated long ago, so that a file the run rewrote with the same bytes shows.
+  const std::time_t kLaid = 978350400;  // 2001-01-01 12:00 UTC
+  std::string run = "@ECHO OFF\r\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::string drive = root_ + "/C" + Number(i + 1);
+    ASSERT_EQ(mkdir(drive.c_str(), 0755), 0);
+    Lay(drive, cases[i].before);
+    for (const auto& [path, bytes] : cases[i].before) {
+      const timeval times[2] = {{kLaid, 0}, {kLaid, 0}};
+      ASSERT_EQ(utimes((drive + "/" + path).c_str(), times), 0) << path;
+    }
+    run += "D:\r\nMOUNT -u C\r\nMOUNT C \"" + drive + "\"\r\nCALL C:\\VX\\NODE" +
+           std::to_string(cases[i].node) + "\\TREK.BAT\r\n";
+  }
+  WriteFile(root_ + "/d/RUN.BAT", run);
+
+  std::time_t before = std::time(nullptr);
+  ASSERT_TRUE(RunDosBox()) << "DOSBox did not end within " << kWatchdogSeconds << " s";
+  std::time_t after = std::time(nullptr);
+
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const BatchCase& one = cases[i];
+    SCOPED_TRACE(one.label);
+    std::string drive = root_ + "/C" + Number(i + 1);
+    Files expected = one.before;
+    for (const auto& [path, bytes] : one.changed) {
+      expected[path] = bytes;
+      // A new drop file is what the door must have found when it started: the stand-in door
+      // writes the path it was given and the file's bytes into its RAN.TXT.
+      if (path.starts_with("TREK/")) {
+        std::string dos_path = "C:\\" + path;
+        std::replace(dos_path.begin(), dos_path.end(), '/', '\\');
+        expected["TREK/RAN.TXT"] = dos_path + "\r\n" + bytes;
+      }
+    }
+    Files found = Found(drive);
+    expected = cli::WithClock(expected, found, before, after);
+    // Only the files that differ, so that a failure does not list the whole drive.
+    std::erase_if(found, [&](const auto& file) {
+      auto it = expected.find(file.first);
+      if (it == expected.end() || it->second != file.second) return false;
+      expected.erase(it);
+      return true;
+    });
+    EXPECT_EQ(found, expected) << "found, expected: the files that differ";
+    for (const auto& [path, bytes] : one.before) {
+      struct stat status;
+      if (one.changed.contains(path) || path.back() == '/' ||
+          stat((drive + "/" + path).c_str(), &status) != 0) {
+        continue;
+      }
+      EXPECT_EQ(status.st_mtime, kLaid) << path << " was written";
+    }
+  }
 }
 
 }  // namespace

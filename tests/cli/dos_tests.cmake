@@ -17,12 +17,20 @@ target_compile_options(vxdorcnv_launch_com PRIVATE -m16)
 set(vxdorcnv_launch_com ${CMAKE_CURRENT_BINARY_DIR}/LAUNCH.COM)
 vxdorcnv_com_image(vxdorcnv_launch_com ${vxdorcnv_launch_com})
 
+# The stand-in for the door of VXDORCNV.DOC's batch files.
+add_executable(vxdorcnv_door_com cli/dos_door.S)
+target_compile_options(vxdorcnv_door_com PRIVATE -m16)
+set(vxdorcnv_door_com ${CMAKE_CURRENT_BINARY_DIR}/DOOR.COM)
+vxdorcnv_com_image(vxdorcnv_door_com ${vxdorcnv_door_com})
+
 # The runner is built for Linux, without the DOS options of the program's own targets.
 add_executable(vxdorcnv_dos_cli_tests cli/dos_cli_test.cc)
 target_compile_features(vxdorcnv_dos_cli_tests PRIVATE cxx_std_20)
 target_compile_definitions(vxdorcnv_dos_cli_tests PRIVATE
   VXDORCNV_COM="${VXDORCNV_COM}"
   VXDORCNV_LAUNCH_COM="${vxdorcnv_launch_com}"
+  VXDORCNV_DOOR_COM="${vxdorcnv_door_com}"
+  VXDORCNV_DOC="${vxdorcnv_dos_release_dir}/VXDORCNV.DOC"
   VXDORCNV_COM_ELF="$<TARGET_FILE:vxdorcnv_com>"
   VXDORCNV_NM="${CMAKE_NM}"
   VXDORCNV_MKFS_FAT="${VXDORCNV_MKFS_FAT}"
@@ -32,7 +40,8 @@ target_compile_definitions(vxdorcnv_dos_cli_tests PRIVATE
   VXDORCNV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 target_include_directories(vxdorcnv_dos_cli_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(vxdorcnv_dos_cli_tests PRIVATE vxdorcnv_warnings GTest::gtest_main)
-add_dependencies(vxdorcnv_dos_cli_tests vxdorcnv_com vxdorcnv_launch_com)
+add_dependencies(vxdorcnv_dos_cli_tests vxdorcnv_com vxdorcnv_launch_com vxdorcnv_door_com
+                 vxdorcnv_dos_archive)
 gtest_discover_tests(vxdorcnv_dos_cli_tests)
 
 add_test(NAME dos_release_archive
