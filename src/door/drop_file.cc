@@ -76,7 +76,7 @@ void WriteLayout(text::TextFile& target, const char* layout, std::uint8_t cut,
   for (const char* at = layout; *at != '\0'; ++at) {
     auto code = static_cast<std::uint8_t>(*at);
     if (code >= 0x20) {
-      // A run of literal text at once: a byte at a time would cost more than the rest.
+      // A run of literal text appended at once, not a byte at a time with a test of room each.
       const char* run = at;
       while (static_cast<std::uint8_t>(at[1]) >= 0x20) ++at;
       line.Append(run, static_cast<std::size_t>(at - run) + 1);

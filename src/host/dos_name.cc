@@ -33,8 +33,8 @@ IoCode TranslateDosName(const char* name, std::size_t length, DriveLookup lookup
   }
   if (used + (length - from) >= capacity) return kPathNotFound;
   // A NUL would silently cut the name short where the system reads it. The name is copied
-  // whole and its separators turned after, each found by memchr: a byte at a time costs more
-  // than the rest of the translation.
+  // whole and its separators turned after, each found by memchr: fewer instructions than a
+  // byte at a time.
   std::size_t count = length - from;
   if (std::memchr(name + from, '\0', count) != nullptr) return kPathNotFound;
   std::memcpy(out + used, name + from, count);

@@ -111,7 +111,7 @@ bool Resolve(char* path, std::size_t length, struct stat& status, int& error, La
   };
   for (std::size_t start = 0; start < length;) {
     while (start < length && path[start] == '/') ++start;
-    // The separator by memchr: a byte at a time would cost more than the look-up's calls.
+    // The separator found by memchr, which costs fewer instructions than a byte at a time.
     const void* separator = memchr(path + start, '/', length - start);
     std::size_t end = separator != nullptr
                           ? static_cast<std::size_t>(static_cast<const char*>(separator) - path)
