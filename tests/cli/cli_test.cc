@@ -498,9 +498,9 @@ TEST_F(CliTest, RunsTheWholeProgramTable) {
         if (!word.empty()) arguments.push_back(word);
       }
     }
-    std::time_t before = std::time(nullptr);
+    std::time_t before = cli::Now();
     Result result = Run(arguments, environment, false, launch);
-    std::time_t after = std::time(nullptr);
+    std::time_t after = cli::Now();
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, cli::ErrorLine(c, true, RealRoot(), "\n"));

@@ -384,9 +384,9 @@ TEST_F(DosCliTest, RunsTheWholeProgramTable) {
   }
   WriteFile(d + "/RUN.BAT", run);
 
-  std::time_t before = std::time(nullptr);
+  std::time_t before = cli::Now();
   ASSERT_TRUE(RunDosBox()) << "DOSBox did not end within " << kWatchdogSeconds << " s";
-  std::time_t after = std::time(nullptr);
+  std::time_t after = cli::Now();
 
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const WholeProgramCase& one = *cases[i];
@@ -586,9 +586,9 @@ TEST_F(DosCliTest, RunsTheManualsBatchFilesForOneAndTwoNodes) {
   }
   WriteFile(root_ + "/d/RUN.BAT", run);
 
-  std::time_t before = std::time(nullptr);
+  std::time_t before = cli::Now();
   ASSERT_TRUE(RunDosBox()) << "DOSBox did not end within " << kWatchdogSeconds << " s";
-  std::time_t after = std::time(nullptr);
+  std::time_t after = cli::Now();
 
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const BatchCase& one = cases[i];

@@ -3,6 +3,7 @@
 // one (tests/cli/cli_test.cc) and VXDORCNV.COM under DOSBox (tests/cli/dos_cli_test.cc).
 
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +17,14 @@
 #include "support/console_lines.h"
 
 namespace cli {
+
+// The clock the program reads: time() may lag it by a tick of the coarse clock, so that a run
+// ending just after a second begins would seem to end before it.
+inline std::time_t Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
 
 // path → bytes; a path ending in "/" is a directory, kFifo a FIFO, "-> x" a link to x, "=> x" a
 // hard link to the case's file x (laid only; it reads back as its bytes)
